@@ -1,0 +1,32 @@
+#pragma once
+// The single-byte code pages the program reads and writes. Windows-1252 is the one code page
+// of the viewer: display, case folding and the clipboard all use it. Code page 437 names the
+// members of archives that do not declare UTF-8. No Qt here: format readers use these too.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Windows-1252 byte to Unicode. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value, as Windows does.
+char16_t Cp1252ToUnicode(std::uint8_t byte);
+
+// Unicode to Windows-1252; false (and '?') for a character the code page does not have.
+bool UnicodeToCp1252(char32_t ch, std::uint8_t& byte);
+
+// Code page 437 byte to Unicode (0x00-0x7F are ASCII).
+char16_t Cp437ToUnicode(std::uint8_t byte);
+
+// Whole texts to UTF-8.
+std::string Cp1252ToUtf8(std::string_view bytes);
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// Upper case of one Windows-1252 byte by the code page's own letters (a-z, the accented
+// letters 0xE0-0xFE but 0xF7, and the pairs 0x9A/0x8A, 0x9C/0x8C, 0x9E/0x8E, 0xFF/0x9F).
+// Independent of the C locale.
+std::uint8_t CharUpper1252(std::uint8_t byte);
+
+// The Win32 names the viewer's search routines are written against.
+char CharUpperA(char ch);
+void CharUpperBuffA(char* text, std::size_t length);
