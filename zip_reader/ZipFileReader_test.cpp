@@ -1,6 +1,8 @@
 #include "ZipFileReader.h"
 #include "ZipInput_p.h"
 
+#include "ArchiveFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,31 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string FixturePath(const std::string& name)
-{
-    return std::string(ORBELANE_BINARY_DIR) + "/tests/fixtures/archives/out/" + name;
-}
-
-std::string TempPath(const std::string& name)
-{
-    const char* dir = std::getenv("ORBELANE_TEST_TMP");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes)
-{
-    const std::string path = TempPath(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
 
 void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 {
