@@ -158,10 +158,10 @@ void TMainForm::FormDestroy()
 void TMainForm::Timer1Timer()
 {
     if (Left() == kParkedLeft) {
-        WMSysCommand(kScMinimize);
         // Back on screen, so that the restored window is seen and its activation does the
-        // start-up work.
-        SetLeft(0);
+        // start-up work. The move is made while the window is minimised but before it hides
+        // in the tray: a window manager forgets moves of a window it no longer manages.
+        WMSysCommand(kScMinimize, [this] { SetLeft(0); });
     }
     timer1_->stop();
 }

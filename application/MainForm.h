@@ -95,6 +95,8 @@ public:  // history and pages
 
 public:  // tray
     void WMSysCommand(unsigned command);
+    // The same; whileMinimized runs once the window is minimised, before it goes to the tray.
+    void WMSysCommand(unsigned command, const std::function<void()>& whileMinimized);
     void WMTrayNotify(int mouseMessage);
     void AddTrayIcon();
     void RestoreFromTray();

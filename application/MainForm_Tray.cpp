@@ -31,11 +31,17 @@ void TMainForm::BuildPopupMenu()
 
 void TMainForm::WMSysCommand(unsigned command)
 {
+    WMSysCommand(command, [] {});
+}
+
+void TMainForm::WMSysCommand(unsigned command, const std::function<void()>& whileMinimized)
+{
     if (command != kScMinimize)
         return;
     minimizing_ = true;
     showMinimized();
     minimizing_ = false;
+    whileMinimized();
     MinimizeToTrayWhenSet();
 }
 
