@@ -1,9 +1,12 @@
 #include "OvcController.h"
 
+#include "OvcBase.h"
 #include "OvcCaret.h"
 #include "OvcColors.h"
+#include "OvcExceptions.h"
 #include "OvcFixedFont.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -135,4 +138,17 @@ TEST(OvcLayer, CaretShowsOnlyWhenLinkedAndVisible)
     EXPECT_TRUE(caret.ShownRect().isEmpty());
     caret.SetCaret(nullptr);
     EXPECT_NE(caret.Caret(), &block);
+}
+
+TEST(OvcLayer, HandlerErrorsAreReportedAfterTheHandler)
+{
+    std::vector<QString> seen;
+    SetHandlerErrorHook([&](std::exception_ptr e) { seen.push_back(HandlerErrorMessage(e)); });
+    EXPECT_FALSE(RunGuarded([] { throw ERegionTooLarge(); }));
+    EXPECT_TRUE(RunGuarded([] {}));
+    EXPECT_TRUE(seen.empty());  // queued, not inside the failing handler
+    QCoreApplication::processEvents();
+    SetHandlerErrorHook({});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], QStringLiteral("Region is too large (> 64K)"));
 }
