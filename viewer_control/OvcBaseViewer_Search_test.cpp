@@ -252,3 +252,44 @@ TEST(BaseViewerPrint, GetSelectionGivesTheEnds)
     EXPECT_EQ(el, 6);
     EXPECT_EQ(ec, 0);
 }
+
+namespace {
+
+// Lines that grow once the copy has measured them, as a file rewritten underneath would.
+class TGrowingViewer : public TMemoryViewer {
+public:
+    int growAfter = -1;
+
+protected:
+    const char* GetLineText(TLineIndex line, TColIndex& len) override
+    {
+        const char* s = TMemoryViewer::GetLineText(line, len);
+        if (growAfter >= 0 && getLineTextCalls > growAfter) {
+            len = static_cast<TColIndex>(long_.size());
+            return long_.c_str();
+        }
+        return s;
+    }
+
+private:
+    std::string long_ = std::string(5000, 'L');
+};
+
+}  // namespace
+
+TEST(BaseViewerCopy, LinesThatChangeBetweenMeasureAndCopyNeverOverrunTheBlock)
+{
+    TViewerTestForm form;
+    auto* v = new TGrowingViewer;
+    v->setParent(&form.Form());
+    v->SetLines({"abc", "defg", "hi"});
+    v->show();
+    QApplication::processEvents();
+    v->SetSelection(0, 1, 2, 1, true);  // 2 + 2, 4 + 2, 1: 11 bytes
+    v->getLineTextCalls = 0;
+    v->growAfter = 3;  // the three measuring reads see the short lines
+    v->CopyToClipboard();
+    const QString text = QGuiApplication::clipboard()->text();
+    // The grown first line fills the measured 11 bytes; nothing is written past them.
+    EXPECT_EQ(text, QString(11, QLatin1Char('L')));
+}
