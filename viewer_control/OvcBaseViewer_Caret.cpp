@@ -13,8 +13,6 @@
 
 namespace {
 
-std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::max(lo, std::min(v, hi)); }
-
 TColIndex ToCol(std::int64_t v) { return static_cast<TColIndex>(Clamp64(v, 0, kMaxScreenCol)); }
 
 // The commands the viewer runs itself, with and without a visible caret.
