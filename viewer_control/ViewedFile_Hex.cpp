@@ -1,0 +1,241 @@
+// Hex mode: 16-byte lines and the byte search over the whole file.
+
+#include "HexLine.h"
+#include "ViewedFile.h"
+
+#include "CodePages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+const char kEmptyText[] = "";
+
+using TSkipTable = std::array<int, 256>;
+
+std::int64_t Distance64(std::int64_t a, std::int64_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+const std::uint8_t* IdentityTable()
+{
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t {};
+        for (int i = 0; i < 256; ++i)
+            t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        return t;
+    }();
+    return table.data();
+}
+
+bool MatchesAt(const std::uint8_t* text, const std::uint8_t* pat, int len, const std::uint8_t* fold)
+{
+    for (int j = 0; j < len; ++j)
+        if (fold[text[j]] != pat[j])
+            return false;
+    return true;
+}
+
+// Horspool over folded bytes: the first start in [0, n - len] where the pattern matches.
+std::int64_t FindFirst(const std::uint8_t* text, std::int64_t n, const std::uint8_t* pat, int len,
+                       const std::uint8_t* fold, const TSkipTable& skip)
+{
+    const std::uint8_t lastChar = pat[len - 1];
+    for (std::int64_t s = 0; s + len <= n;) {
+        const std::uint8_t c = fold[text[s + len - 1]];
+        if (c == lastChar && MatchesAt(text + s, pat, len - 1, fold))
+            return s;
+        s += skip[c];
+    }
+    return -1;
+}
+
+// The mirror image: the last start in [0, n - len] where the pattern matches.
+std::int64_t FindLast(const std::uint8_t* text, std::int64_t n, const std::uint8_t* pat, int len,
+                      const std::uint8_t* fold, const TSkipTable& skipBack)
+{
+    const std::uint8_t firstChar = pat[0];
+    for (std::int64_t s = n - len; s >= 0;) {
+        const std::uint8_t c = fold[text[s]];
+        if (c == firstChar && MatchesAt(text + s + 1, pat + 1, len - 1, fold))
+            return s;
+        s -= skipBack[c];
+    }
+    return -1;
+}
+
+TSkipTable ForwardSkip(const std::uint8_t* pat, int len)
+{
+    TSkipTable skip;
+    skip.fill(len);
+    for (int i = 0; i < len - 1; ++i)
+        skip[pat[i]] = len - 1 - i;
+    return skip;
+}
+
+TSkipTable BackwardSkip(const std::uint8_t* pat, int len)
+{
+    TSkipTable skip;
+    skip.fill(len);
+    for (int j = len - 1; j >= 1; --j)
+        skip[pat[j]] = j;
+    return skip;
+}
+
+}  // namespace
+
+void TViewedFile::SeekHexLine(TLineIndex line)
+{
+    const std::int64_t lastStart = fileSize_ > 0 ? (fileSize_ - 1) / 16 * 16 : 0;
+    const std::int64_t ofs = std::min<std::int64_t>(std::int64_t{line} * 16, lastStart);
+    curOfs_ = ofs;
+    if (pageData_ && ofs / kViewerPageSize != curPage_)
+        NoPage();
+}
+
+const char* TViewedFile::BuildHexLine(TLineIndex line, std::int16_t& len)
+{
+    len = 0;
+    SeekHexLine(line);
+    if (!EnsurePage()) {
+        // A failed read, or a file that shrank below this line.
+        bufLine_ = -1;
+        return kEmptyText;
+    }
+    const std::uint8_t* bytes = pageData_ + (curOfs_ - pageBase_);
+    // A hex line never spans two pages: 4096 is a multiple of 16.
+    const int n = static_cast<int>(std::min<std::int64_t>(16, pageBase_ + pageLen_ - curOfs_));
+    bufExpandTabs_ = ExpandTabs();
+    HexFormatLine(curOfs_, bytes, n, filterChars_, bufExpandTabs_, lineBuf_.data());
+    curOfs_ += n;
+    bufLine_ = line;
+    bufLen_ = kHexLineLength;
+    len = bufLen_;
+    return lineBuf_.data();
+}
+
+bool TViewedFile::HexSearch(const std::string& text, std::uint8_t options, TLineIndex caretLine, std::int64_t& first,
+                            std::int64_t& last)
+{
+    // The pattern ends at its first NUL and holds at most 255 characters.
+    std::array<std::uint8_t, kMaxSearchPattern> pat {};
+    int len = 0;
+    while (len < kMaxSearchPattern && len < static_cast<int>(text.size()) && text[static_cast<std::size_t>(len)] != '\0') {
+        pat[static_cast<std::size_t>(len)] = static_cast<std::uint8_t>(text[static_cast<std::size_t>(len)]);
+        ++len;
+    }
+    if (len == 0 || fileSize_ == 0)
+        return false;
+    const bool backward = options & kSearchBackward;
+    const std::uint8_t* fold = IdentityTable();
+    if (!(options & kSearchMatchCase)) {
+        fold = HexFoldTable().data();
+        for (int i = 0; i < len; ++i)
+            pat[static_cast<std::size_t>(i)] = CharUpper1252(pat[static_cast<std::size_t>(i)]);
+    }
+    std::int64_t start;
+    if (options & kSearchWholeText)
+        start = backward ? fileSize_ - 1 : 0;
+    else
+        start = backward ? std::int64_t{caretLine} * 16 - 1 : std::int64_t{caretLine} * 16 + 16;
+
+    std::int64_t found = -1;
+    bool hit;
+    if (!backward) {
+        const std::int64_t lastStart = fileSize_ - len;
+        if (Distance64(start, lastStart) > 1000)
+            SetBusy(true);
+        hit = start >= 0 && start <= lastStart && SearchForward(start, pat.data(), len, fold, found);
+    } else {
+        if (Distance64(start, len - 1) > 1000)
+            SetBusy(true);
+        hit = start >= len - 1 && SearchBackward(std::min(start, fileSize_ - 1), pat.data(), len, fold, found);
+    }
+    SetBusy(false);
+    if (!hit)
+        return false;
+    first = found;
+    last = found + len - 1;
+    return true;
+}
+
+bool TViewedFile::SearchForward(std::int64_t pos, const std::uint8_t* pat, int len, const std::uint8_t* fold,
+                                std::int64_t& found)
+{
+    const TSkipTable skip = ForwardSkip(pat, len);
+    while (pos < fileSize_) {
+        curOfs_ = pos;
+        if (!EnsurePage())
+            return false;
+        const std::uint8_t* data = pageData_;
+        const std::int64_t at = pos - pageBase_;
+        const std::int64_t end = pageLen_;
+        // Starts whose match lies inside this page.
+        const std::int64_t k = FindFirst(data + at, end - at, pat, len, fold, skip);
+        if (k >= 0) {
+            found = pos + k;
+            return true;
+        }
+        const std::int64_t pageEnd = pageBase_ + end;
+        if (pageEnd >= fileSize_ || len == 1)
+            return false;
+        // Starts whose match runs into the next page: the page's last len - 1 bytes (from pos
+        // on) and the next page's first ones, side by side.
+        const std::int64_t tailFrom = std::max(at, end - (len - 1));
+        const auto tail = static_cast<int>(end - tailFrom);
+        std::memcpy(edgeBuf_.data(), data + tailFrom, static_cast<std::size_t>(tail));
+        curOfs_ = pageEnd;
+        if (!EnsurePage())
+            return false;
+        const auto head = static_cast<int>(std::min<std::int64_t>(len - 1, pageLen_));
+        std::memcpy(edgeBuf_.data() + tail, pageData_, static_cast<std::size_t>(head));
+        const std::int64_t e = FindFirst(edgeBuf_.data(), tail + head, pat, len, fold, skip);
+        if (e >= 0 && e < tail) {
+            found = pageBase_ - tail + e;
+            return true;
+        }
+        pos = pageEnd;
+    }
+    return false;
+}
+
+bool TViewedFile::SearchBackward(std::int64_t pos, const std::uint8_t* pat, int len, const std::uint8_t* fold,
+                                 std::int64_t& found)
+{
+    // pos is the last byte a match may end at.
+    const TSkipTable skip = BackwardSkip(pat, len);
+    while (pos >= len - 1) {
+        curOfs_ = pos;
+        if (!EnsurePage())
+            return false;
+        const std::uint8_t* data = pageData_;
+        const std::int64_t at = pos - pageBase_;
+        const std::int64_t k = FindLast(data, at + 1, pat, len, fold, skip);
+        if (k >= 0) {
+            found = pageBase_ + k;
+            return true;
+        }
+        if (pageBase_ == 0 || len == 1)
+            return false;
+        // Ends in this page whose match starts in the page before.
+        const auto head = static_cast<int>(std::min<std::int64_t>(len - 1, at + 1));
+        const auto tail = len - 1;
+        std::memcpy(edgeBuf_.data() + tail, data, static_cast<std::size_t>(head));
+        const std::int64_t base = pageBase_;
+        curOfs_ = base - tail;
+        // The page before may have been read short by now (the file shrank).
+        if (!EnsurePage() || curOfs_ - pageBase_ + tail > pageLen_)
+            return false;
+        std::memcpy(edgeBuf_.data(), pageData_ + (curOfs_ - pageBase_), static_cast<std::size_t>(tail));
+        const std::int64_t e = FindLast(edgeBuf_.data(), tail + head, pat, len, fold, skip);
+        if (e >= 0) {
+            found = base - tail + e;
+            return true;
+        }
+        pos = base - 1;
+    }
+    return false;
+}
