@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 class TViewerTestForm {
 public:
     // A client of 20 rows and 40 columns in the test font unless asked otherwise.
@@ -47,6 +50,15 @@ public:
             viewer_->setGeometry(0, 0, frameW + 16 + cols * viewer_->GetCharWidth(), frameH + rows * viewer_->GetRowHeight());
             QApplication::processEvents();
         }
+    }
+
+    // New content, then the client sized again so that it keeps rows x cols with the bars that
+    // the content shows.
+    void Load(std::vector<std::string> lines, bool countKnown = true, int rows = 20, int cols = 40)
+    {
+        viewer_->SetLines(std::move(lines), countKnown);
+        QApplication::processEvents();
+        SizeClient(rows, cols);
     }
 
     QWidget& Form() { return form_; }
