@@ -81,7 +81,7 @@ TLineIndex TViewedFile::ModeLineCount() const
 {
     if (!isOpen_)
         return 0;
-    return lastLine_ < 0 ? kMaxLongInt : lastLine_ + 1;
+    return lastLine_ < 0 ? MaxLongInt : lastLine_ + 1;
 }
 
 int TViewedFile::TakeIoError()

@@ -1,7 +1,7 @@
 #pragma once
 // The file behind a file viewer: the open file, its page cache, the line index of text mode,
 // and the lines of both modes. Text lines end at TheByte (a LF right after a CR belongs to a CR
-// break); hex lines hold 16 bytes. The text line count is unknown (kMaxLongInt) until a scan
+// break); hex lines hold 16 bytes. The text line count is unknown (MaxLongInt) until a scan
 // reaches the end of the file. No Qt here: TOvcFileViewer wraps this, the tests and the fuzz
 // target drive it directly.
 //
@@ -10,25 +10,19 @@
 
 #include "FileIo.h"
 #include "PageCache.h"
+#include "ViewerTypes.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
-
-using TLineIndex = std::int32_t;
-constexpr TLineIndex kMaxLongInt = 2147483647;
 
 // A line index paired with the file offset of its first byte.
 struct TLinePos {
     TLineIndex Line = 0;
     std::int64_t Offset = 0;
 };
-
-// Option bits of a search.
-constexpr std::uint8_t kSearchBackward = 2;
-constexpr std::uint8_t kSearchMatchCase = 4;
-constexpr std::uint8_t kSearchWholeText = 8;
 
 constexpr int kMaxLineText = 4095;
 constexpr int kMaxSearchPattern = 255;
@@ -71,17 +65,17 @@ public:
     // The bytes shown: the file's size at opening, at most kViewerMaxFileSize, lowered when a
     // read finds that the file has shrunk. 0 while closed.
     std::int64_t FileSize() const { return fileSize_; }
-    // The count the viewer starts with after an open or a mode change: 0 closed, kMaxLongInt
+    // The count the viewer starts with after an open or a mode change: 0 closed, MaxLongInt
     // while the text line count is unknown.
     TLineIndex ModeLineCount() const;
 
     // lines
     // The characters of a line and their number; NUL-terminated; valid until the next call.
-    const char* GetLineText(TLineIndex line, std::int16_t& len);
+    const char* GetLineText(TLineIndex line, TColIndex& len);
     // The line when it exists, else the last line (may scan to the end of a text file).
     TLineIndex ClampLine(TLineIndex line);
     // Hex mode's byte search; on a match sets the offsets of its first and last byte.
-    bool HexSearch(const std::string& pattern, std::uint8_t options, TLineIndex caretLine, std::int64_t& first,
+    bool HexSearch(std::string_view pattern, TViewerSearchOptions options, TLineIndex caretLine, std::int64_t& first,
                    std::int64_t& last);
 
     // The code of the read that failed last (0 if none), cleared by reading it.
@@ -116,10 +110,10 @@ private:
     bool ScanBackward(TLineIndex target, std::int64_t& counter);
     bool SkipLfOfBreak(std::int64_t& next);
     void ForgetPositionsPast(std::int64_t size);
-    const char* BuildTextLine(TLineIndex line, std::int16_t& len);
+    const char* BuildTextLine(TLineIndex line, TColIndex& len);
 
     // hex
-    const char* BuildHexLine(TLineIndex line, std::int16_t& len);
+    const char* BuildHexLine(TLineIndex line, TColIndex& len);
     void SeekHexLine(TLineIndex line);
     bool SearchForward(std::int64_t start, const std::uint8_t* pat, int len, const std::uint8_t* fold,
                        std::int64_t& found);
@@ -152,7 +146,7 @@ private:
 
     std::array<char, kMaxLineText + 1> lineBuf_ {};
     TLineIndex bufLine_ = -1;
-    std::int16_t bufLen_ = 0;
+    TColIndex bufLen_ = 0;
     bool bufExpandTabs_ = false;
 
     // The addressable page: pageData_ is null when none, which forces a lookup at the next

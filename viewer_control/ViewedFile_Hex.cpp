@@ -96,7 +96,7 @@ void TViewedFile::SeekHexLine(TLineIndex line)
         NoPage();
 }
 
-const char* TViewedFile::BuildHexLine(TLineIndex line, std::int16_t& len)
+const char* TViewedFile::BuildHexLine(TLineIndex line, TColIndex& len)
 {
     len = 0;
     SeekHexLine(line);
@@ -117,7 +117,7 @@ const char* TViewedFile::BuildHexLine(TLineIndex line, std::int16_t& len)
     return lineBuf_.data();
 }
 
-bool TViewedFile::HexSearch(const std::string& text, std::uint8_t options, TLineIndex caretLine, std::int64_t& first,
+bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options, TLineIndex caretLine, std::int64_t& first,
                             std::int64_t& last)
 {
     // The pattern ends at its first NUL and holds at most 255 characters.
@@ -129,15 +129,15 @@ bool TViewedFile::HexSearch(const std::string& text, std::uint8_t options, TLine
     }
     if (len == 0 || fileSize_ == 0)
         return false;
-    const bool backward = options & kSearchBackward;
+    const bool backward = options & soBackward;
     const std::uint8_t* fold = IdentityTable();
-    if (!(options & kSearchMatchCase)) {
+    if (!(options & soMatchCase)) {
         fold = HexFoldTable().data();
         for (int i = 0; i < len; ++i)
             pat[static_cast<std::size_t>(i)] = CharUpper1252(pat[static_cast<std::size_t>(i)]);
     }
     std::int64_t start;
-    if (options & kSearchWholeText)
+    if (options & soWholeText)
         start = backward ? fileSize_ - 1 : 0;
     else
         start = backward ? std::int64_t{caretLine} * 16 - 1 : std::int64_t{caretLine} * 16 + 16;
@@ -180,8 +180,12 @@ bool TViewedFile::SearchForward(std::int64_t pos, const std::uint8_t* pat, int l
             return true;
         }
         const std::int64_t pageEnd = pageBase_ + end;
-        if (pageEnd >= fileSize_ || len == 1)
+        if (pageEnd >= fileSize_)
             return false;
+        if (len == 1) {
+            pos = pageEnd;
+            continue;
+        }
         // Starts whose match runs into the next page: the page's last len - 1 bytes (from pos
         // on) and the next page's first ones, side by side.
         const std::int64_t tailFrom = std::max(at, end - (len - 1));
@@ -218,8 +222,12 @@ bool TViewedFile::SearchBackward(std::int64_t pos, const std::uint8_t* pat, int 
             found = pageBase_ + k;
             return true;
         }
-        if (pageBase_ == 0 || len == 1)
+        if (pageBase_ == 0)
             return false;
+        if (len == 1) {
+            pos = pageBase_ - 1;
+            continue;
+        }
         // Ends in this page whose match starts in the page before.
         const auto head = static_cast<int>(std::min<std::int64_t>(len - 1, at + 1));
         const auto tail = len - 1;

@@ -54,7 +54,7 @@ void TViewedFile::LocateLine(TLineIndex target)
     }
     const TLinePos previous = curLinePos_;
     // Later candidates win ties, so the current line wins every tie and the file start wins
-    // over the first three. Distances are 64-bit: target may be kMaxLongInt and a line -1.
+    // over the first three. Distances are 64-bit: target may be MaxLongInt and a line -1.
     TLinePos start {0, 0};
     std::int64_t best = -1;
     auto consider = [&](TLinePos candidate) {
@@ -227,7 +227,7 @@ bool TViewedFile::ScanBackward(TLineIndex target, std::int64_t& counter)
     return false;
 }
 
-const char* TViewedFile::BuildTextLine(TLineIndex line, std::int16_t& len)
+const char* TViewedFile::BuildTextLine(TLineIndex line, TColIndex& len)
 {
     len = 0;
     LocateLine(line);
@@ -270,13 +270,13 @@ const char* TViewedFile::BuildTextLine(TLineIndex line, std::int16_t& len)
     if (atBreak && tb != 13 && tb != 0)
         lineBuf_[static_cast<std::size_t>(n++)] = static_cast<char>(tb);
     lineBuf_[static_cast<std::size_t>(n)] = '\0';
-    bufLen_ = static_cast<std::int16_t>(n);
+    bufLen_ = static_cast<TColIndex>(n);
     len = bufLen_;
     RestoreLineStart();
     return lineBuf_.data();
 }
 
-const char* TViewedFile::GetLineText(TLineIndex line, std::int16_t& len)
+const char* TViewedFile::GetLineText(TLineIndex line, TColIndex& len)
 {
     len = 0;
     if (fileSize_ == 0 || line < 0)

@@ -41,16 +41,16 @@ std::int64_t PlainSearch(const std::vector<std::uint8_t>& bytes, const std::stri
     const auto size = static_cast<std::int64_t>(bytes.size());
     if (len == 0 || size == 0)
         return -1;
-    const bool matchCase = options & kSearchMatchCase;
+    const bool matchCase = options & soMatchCase;
     auto matchAt = [&](std::int64_t p) {
         for (std::int64_t j = 0; j < len; ++j)
             if (Fold(bytes[static_cast<std::size_t>(p + j)], matchCase) != Fold(static_cast<std::uint8_t>(pat[static_cast<std::size_t>(j)]), matchCase))
                 return false;
         return true;
     };
-    const bool backward = options & kSearchBackward;
+    const bool backward = options & soBackward;
     std::int64_t start;
-    if (options & kSearchWholeText)
+    if (options & soWholeText)
         start = backward ? size - 1 : 0;
     else
         start = backward ? std::int64_t{caretLine} * 16 - 1 : std::int64_t{caretLine} * 16 + 16;
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 src.failFromRead = -1;
             if (k % 50 == 49)
                 file.SetInHexMode(!file.InHexMode());
-            std::int16_t len = -1;
+            TColIndex len = -1;
             const auto line = static_cast<TLineIndex>(next(k % 3 == 0 ? 0x7fffffffu : static_cast<std::uint32_t>(fileSize + 2)));
             const char* text = file.GetLineText(line, len);
             Check(len >= 0 && len <= kMaxLineText && text[len] == '\0', "line length");
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (TLineIndex i = 0; i <= last; ++i)
             Check(LineText(file, i) == ref[static_cast<std::size_t>(i)], "forward line");
         Check(LineText(file, last + 1).empty(), "line past the end");
-        Check(file.ClampLine(kMaxLongInt) == last, "last line forward");
+        Check(file.ClampLine(MaxLongInt) == last, "last line forward");
         for (TLineIndex i = last; i >= 0; --i)
             Check(LineText(file, i) == ref[static_cast<std::size_t>(i)], "backward line");
     }
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.StoreTheByte(theByte);
         file.SetBufferPageCount(slots);
         file.OpenSource(src.Reader(), fileSize);
-        Check(file.ClampLine(kMaxLongInt) == last, "last line at once");
+        Check(file.ClampLine(MaxLongInt) == last, "last line at once");
         for (int k = 0; k < 64; ++k) {
             const auto line = static_cast<TLineIndex>(next(static_cast<std::uint32_t>(last + 2)));
             if (k % 5 == 0)

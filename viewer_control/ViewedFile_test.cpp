@@ -119,7 +119,7 @@ TEST_P(ViewedFileLines, ForwardBackwardAndRandomAgreeWithTheReference)
         TViewedFile file(&host);
         file.StoreTheByte(c.theByte);
         ASSERT_EQ(file.Open(path), 0);
-        EXPECT_EQ(file.ModeLineCount(), c.bytes.empty() ? 1 : kMaxLongInt);
+        EXPECT_EQ(file.ModeLineCount(), c.bytes.empty() ? 1 : MaxLongInt);
         for (TLineIndex i = 0; i <= last; ++i)
             ASSERT_EQ(LineText(file, i), ref[static_cast<std::size_t>(i)]) << "line " << i;
         EXPECT_EQ(LineText(file, last + 1), "");
@@ -136,7 +136,7 @@ TEST_P(ViewedFileLines, ForwardBackwardAndRandomAgreeWithTheReference)
         TViewedFile file(&host);
         file.StoreTheByte(c.theByte);
         ASSERT_EQ(file.Open(path), 0);
-        EXPECT_EQ(file.ClampLine(kMaxLongInt), last);
+        EXPECT_EQ(file.ClampLine(MaxLongInt), last);
         for (TLineIndex i = last; i >= 0; --i)
             ASSERT_EQ(LineText(file, i), ref[static_cast<std::size_t>(i)]) << "line " << i;
     }
@@ -169,7 +169,7 @@ TEST_P(ViewedFileLines, HexModeLinesAndCount)
     const auto n = static_cast<std::int64_t>(c.bytes.size());
     const TLineIndex count = n == 0 ? 1 : static_cast<TLineIndex>((n - 1) / 16 + 1);
     EXPECT_EQ(file.ModeLineCount(), count);
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), count - 1);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), count - 1);
     for (TLineIndex line = 0; line < count && n > 0; ++line) {
         char want[kHexLineLength + 1];
         const std::int64_t ofs = std::int64_t{line} * 16;
@@ -321,9 +321,9 @@ TEST(ViewedFile, ClampLineOfMaxLongIntRightAfterOpenFindsTheLastLine)
     host.caretLine = -1;
     TViewedFile file(&host);
     ASSERT_EQ(file.Open(path), 0);
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), 2);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), 2);
     EXPECT_EQ(host.lineCount, 3);
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), 2);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), 2);
     EXPECT_EQ(file.ClampLine(-1), -1);
 }
 
@@ -345,14 +345,14 @@ TEST(ViewedFile, ModeSwitchKeepsBothLastLines)
     TRecordingHost host;
     TViewedFile file(&host);
     ASSERT_EQ(file.Open(path), 0);
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), 1000);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), 1000);
     const auto reads = file.Cache().ReadCount();
     EXPECT_TRUE(file.SetInHexMode(true));
     EXPECT_EQ(file.ModeLineCount(), 11000 / 16 + 1);
     EXPECT_FALSE(file.SetInHexMode(true));
     EXPECT_TRUE(file.SetInHexMode(false));
     EXPECT_EQ(file.ModeLineCount(), 1001);
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), 1000);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), 1000);
     EXPECT_EQ(file.Cache().ReadCount(), reads);
 }
 
@@ -388,7 +388,7 @@ TEST(ViewedFile, PropertyChangesOnAnOpenFile)
     // A new break byte takes effect when the file is opened again.
     file.StoreTheByte(44);
     ASSERT_EQ(file.Open(path), 0);
-    EXPECT_EQ(file.ModeLineCount(), kMaxLongInt);
+    EXPECT_EQ(file.ModeLineCount(), MaxLongInt);
     EXPECT_EQ(LineText(file, 0), "a,");
     EXPECT_EQ(LineText(file, 1), "b\ra,");
 }
@@ -412,7 +412,7 @@ TEST(ViewedFile, FilesBeyondTheCacheShowTheirFirst65535Pages)
     EXPECT_EQ(highest, std::int64_t{65534} * 4096);
     // Text mode: the scan to the end stops at the last addressable byte.
     file.SetInHexMode(false);
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), 0);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), 0);
     EXPECT_EQ(highest, std::int64_t{65534} * 4096);
 }
 
@@ -427,7 +427,7 @@ TEST(ViewedFile, ShrinkingFileEndsWhereTheReadComesUpShort)
     EXPECT_EQ(LineText(file, 0), "0123456789abcd");
     // Another program cuts the file inside page 1.
     src.visible = 4096 + 100;
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), (4096 + 100) / 16);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), (4096 + 100) / 16);
     EXPECT_EQ(file.FileSize(), 4196);
     EXPECT_EQ(host.lineCount, 4196 / 16 + 1);
     EXPECT_EQ(LineText(file, 1000), "");
@@ -459,7 +459,7 @@ TEST(ViewedFile, ShrinkingRealFileWhileOpen)
     ASSERT_EQ(file.Open(path), 0);
     EXPECT_EQ(LineText(file, 1), "line of text\n");
     ASSERT_EQ(::truncate(path.c_str(), 13 * 500), 0);
-    EXPECT_EQ(file.ClampLine(kMaxLongInt), 499);
+    EXPECT_EQ(file.ClampLine(MaxLongInt), 499);
     EXPECT_EQ(LineText(file, 499), "line of text\n");
     EXPECT_EQ(LineText(file, 500), "");
     for (TLineIndex i = 499; i >= 0; i -= 7)
@@ -488,12 +488,12 @@ TEST(ViewedFile, FailedReadsReportTheirCodeAndRestoreTheCursor)
         EXPECT_GT(host.busyOn, 0);
         EXPECT_FALSE(host.busy);
         EXPECT_EQ(file.LastLine(), -1);
-        EXPECT_EQ(file.ClampLine(kMaxLongInt), kMaxLongInt);
+        EXPECT_EQ(file.ClampLine(MaxLongInt), MaxLongInt);
         EXPECT_EQ(file.TakeIoError(), row.code);
         // The failed slot holds no page: once reads work again the lines are right.
         src.failFromRead = -1;
         EXPECT_EQ(LineText(file, 9000), "x");
-        EXPECT_EQ(file.ClampLine(kMaxLongInt), 9999);
+        EXPECT_EQ(file.ClampLine(MaxLongInt), 9999);
         EXPECT_EQ(file.TakeIoError(), 0);
         file.SetInHexMode(true);
         src.failFromRead = src.reads;
@@ -548,6 +548,8 @@ TEST(ViewedFileHexSearch, OptionsStartAndPageEdges)
         {"empty pattern", "", 8, 0, false, 0},
         {"no match", "nothere", 8, 0, false, 0},
         {"one byte at the end", ".", 2 | 8, 0, true, 3 * 4096 - 1},
+        {"one byte on a later page", "L", 8 | 4, 0, true, 5000},
+        {"one byte backward on an earlier page", "A", 2 | 4, 400, true, 20},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

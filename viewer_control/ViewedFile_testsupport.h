@@ -89,7 +89,7 @@ struct TRecordingHost : TViewedFileHost {
 
 inline std::string LineText(TViewedFile& file, TLineIndex line)
 {
-    std::int16_t len = -1;
+    TColIndex len = -1;
     const char* text = file.GetLineText(line, len);
     return std::string(text, static_cast<std::size_t>(len < 0 ? 0 : len));
 }

@@ -13,3 +13,6 @@ orbelane_add_test(viewer_hexline_test SOURCES HexLine_test.cpp LIBS orbelane_vie
 orbelane_add_test(viewer_viewedfile_test SOURCES ViewedFile_test.cpp LIBS orbelane_viewed_file)
 orbelane_add_fuzzer(viewer_viewedfile_fuzz SOURCES ViewedFile_fuzz.cpp LIBS orbelane_viewed_file
   CORPUS ${PROJECT_SOURCE_DIR}/tests/fixtures/fileviewer/fuzz_corpus)
+
+list(APPEND VIEWER_SOURCES ${CMAKE_CURRENT_LIST_DIR}/OvcFileViewer.h ${CMAKE_CURRENT_LIST_DIR}/OvcFileViewer.cpp)
+orbelane_add_test(viewer_fileviewer_test GUI SOURCES OvcFileViewer_test.cpp LIBS orbelane_viewer_control)
