@@ -48,3 +48,14 @@ const THexFoldTable& HexFoldTable()
     }();
     return table;
 }
+
+const THexFoldTable& HexIdentityTable()
+{
+    static const THexFoldTable table = [] {
+        THexFoldTable t {};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+        return t;
+    }();
+    return table;
+}

@@ -24,3 +24,5 @@ char HexDisplayChar(std::uint8_t byte, bool filterChars, bool expandTabs);
 // upper case.
 using THexFoldTable = std::array<std::uint8_t, 256>;
 const THexFoldTable& HexFoldTable();
+// Every byte to itself, for a search that keeps case.
+const THexFoldTable& HexIdentityTable();

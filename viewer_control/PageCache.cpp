@@ -92,7 +92,6 @@ int TPageCache::Lookup(TPageNumber page, int& osError)
         // taken for one.
         slot.PageNumber = kEmptyPage;
         slot.BytesRead = 0;
-        std::memset(slot.Buffer.get(), 0, kViewerPageSize);
         ++readCount_;
         int error = 0;
         const std::int64_t got = reader_ ? reader_(std::int64_t{page} * kViewerPageSize, slot.Buffer.get(),
@@ -103,6 +102,9 @@ int TPageCache::Lookup(TPageNumber page, int& osError)
             return -1;
         }
         slot.BytesRead = static_cast<std::int32_t>(std::min<std::int64_t>(got, kViewerPageSize));
+        // The bytes after a short read are zeros, as if the buffer had been cleared first
+        // (clearing only the tail spares a pass over every full page).
+        std::memset(slot.Buffer.get() + slot.BytesRead, 0, static_cast<std::size_t>(kViewerPageSize - slot.BytesRead));
         found = oldest;
     }
     ++useCounter_;

@@ -139,6 +139,22 @@ TEST(PageCache, FailedReadLeavesTheSlotEmpty)
     EXPECT_EQ(cache.ReadCount(), 3u);
 }
 
+TEST(PageCache, ShortReadLeavesZerosAfterBytesRead)
+{
+    TPageCache cache(2);
+    cache.SetReader([](std::int64_t, void* buffer, std::size_t count, int&) -> std::int64_t {
+        std::memset(buffer, 0x77, count);  // a reader that scribbles past what it reports
+        return 100;
+    });
+    int error = 0;
+    const int slot = cache.Lookup(3, error);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(cache.Slot(slot).BytesRead, 100);
+    EXPECT_EQ(cache.Slot(slot).Buffer[99], 0x77);
+    for (int i = 100; i < kViewerPageSize; ++i)
+        ASSERT_EQ(cache.Slot(slot).Buffer[static_cast<std::size_t>(i)], 0) << i;
+}
+
 TEST(PageCache, ClearEmptiesEverySlot)
 {
     TCountingFile file;

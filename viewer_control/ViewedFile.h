@@ -28,6 +28,8 @@ constexpr int kMaxLineText = 4095;
 constexpr int kMaxSearchPattern = 255;
 
 // What the file needs of the viewer that shows it.
+class TByteSearch;
+
 class TViewedFileHost {
 public:
     virtual void ViewerSetLineCount(TLineIndex count) = 0;
@@ -115,10 +117,8 @@ private:
     // hex
     const char* BuildHexLine(TLineIndex line, TColIndex& len);
     void SeekHexLine(TLineIndex line);
-    bool SearchForward(std::int64_t start, const std::uint8_t* pat, int len, const std::uint8_t* fold,
-                       std::int64_t& found);
-    bool SearchBackward(std::int64_t start, const std::uint8_t* pat, int len, const std::uint8_t* fold,
-                        std::int64_t& found);
+    bool SearchForward(std::int64_t start, const TByteSearch& search, std::int64_t& found);
+    bool SearchBackward(std::int64_t start, const TByteSearch& search, std::int64_t& found);
 
     // host
     void SetBusy(bool busy);

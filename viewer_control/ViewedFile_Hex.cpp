@@ -1,5 +1,6 @@
 // Hex mode: 16-byte lines and the byte search over the whole file.
 
+#include "ByteSearch.h"
 #include "HexLine.h"
 #include "ViewedFile.h"
 
@@ -13,76 +14,9 @@ namespace {
 
 const char kEmptyText[] = "";
 
-using TSkipTable = std::array<int, 256>;
-
 std::int64_t Distance64(std::int64_t a, std::int64_t b)
 {
     return a > b ? a - b : b - a;
-}
-
-const std::uint8_t* IdentityTable()
-{
-    static const std::array<std::uint8_t, 256> table = [] {
-        std::array<std::uint8_t, 256> t {};
-        for (int i = 0; i < 256; ++i)
-            t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-        return t;
-    }();
-    return table.data();
-}
-
-bool MatchesAt(const std::uint8_t* text, const std::uint8_t* pat, int len, const std::uint8_t* fold)
-{
-    for (int j = 0; j < len; ++j)
-        if (fold[text[j]] != pat[j])
-            return false;
-    return true;
-}
-
-// Horspool over folded bytes: the first start in [0, n - len] where the pattern matches.
-std::int64_t FindFirst(const std::uint8_t* text, std::int64_t n, const std::uint8_t* pat, int len,
-                       const std::uint8_t* fold, const TSkipTable& skip)
-{
-    const std::uint8_t lastChar = pat[len - 1];
-    for (std::int64_t s = 0; s + len <= n;) {
-        const std::uint8_t c = fold[text[s + len - 1]];
-        if (c == lastChar && MatchesAt(text + s, pat, len - 1, fold))
-            return s;
-        s += skip[c];
-    }
-    return -1;
-}
-
-// The mirror image: the last start in [0, n - len] where the pattern matches.
-std::int64_t FindLast(const std::uint8_t* text, std::int64_t n, const std::uint8_t* pat, int len,
-                      const std::uint8_t* fold, const TSkipTable& skipBack)
-{
-    const std::uint8_t firstChar = pat[0];
-    for (std::int64_t s = n - len; s >= 0;) {
-        const std::uint8_t c = fold[text[s]];
-        if (c == firstChar && MatchesAt(text + s + 1, pat + 1, len - 1, fold))
-            return s;
-        s -= skipBack[c];
-    }
-    return -1;
-}
-
-TSkipTable ForwardSkip(const std::uint8_t* pat, int len)
-{
-    TSkipTable skip;
-    skip.fill(len);
-    for (int i = 0; i < len - 1; ++i)
-        skip[pat[i]] = len - 1 - i;
-    return skip;
-}
-
-TSkipTable BackwardSkip(const std::uint8_t* pat, int len)
-{
-    TSkipTable skip;
-    skip.fill(len);
-    for (int j = len - 1; j >= 1; --j)
-        skip[pat[j]] = j;
-    return skip;
 }
 
 }  // namespace
@@ -130,7 +64,7 @@ bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options,
     if (len == 0 || fileSize_ == 0)
         return false;
     const bool backward = options & soBackward;
-    const std::uint8_t* fold = IdentityTable();
+    const std::uint8_t* fold = HexIdentityTable().data();
     if (!(options & soMatchCase)) {
         fold = HexFoldTable().data();
         for (int i = 0; i < len; ++i)
@@ -148,11 +82,11 @@ bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options,
         const std::int64_t lastStart = fileSize_ - len;
         if (Distance64(start, lastStart) > 1000)
             SetBusy(true);
-        hit = start >= 0 && start <= lastStart && SearchForward(start, pat.data(), len, fold, found);
+        hit = start >= 0 && start <= lastStart && SearchForward(start, TByteSearch(pat.data(), len, fold), found);
     } else {
         if (Distance64(start, len - 1) > 1000)
             SetBusy(true);
-        hit = start >= len - 1 && SearchBackward(std::min(start, fileSize_ - 1), pat.data(), len, fold, found);
+        hit = start >= len - 1 && SearchBackward(std::min(start, fileSize_ - 1), TByteSearch(pat.data(), len, fold), found);
     }
     SetBusy(false);
     if (!hit)
@@ -162,10 +96,9 @@ bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options,
     return true;
 }
 
-bool TViewedFile::SearchForward(std::int64_t pos, const std::uint8_t* pat, int len, const std::uint8_t* fold,
-                                std::int64_t& found)
+bool TViewedFile::SearchForward(std::int64_t pos, const TByteSearch& search, std::int64_t& found)
 {
-    const TSkipTable skip = ForwardSkip(pat, len);
+    const int len = search.Length();
     while (pos < fileSize_) {
         curOfs_ = pos;
         if (!EnsurePage())
@@ -174,7 +107,7 @@ bool TViewedFile::SearchForward(std::int64_t pos, const std::uint8_t* pat, int l
         const std::int64_t at = pos - pageBase_;
         const std::int64_t end = pageLen_;
         // Starts whose match lies inside this page.
-        const std::int64_t k = FindFirst(data + at, end - at, pat, len, fold, skip);
+        const std::int64_t k = search.FindFirst(data + at, end - at);
         if (k >= 0) {
             found = pos + k;
             return true;
@@ -196,7 +129,7 @@ bool TViewedFile::SearchForward(std::int64_t pos, const std::uint8_t* pat, int l
             return false;
         const auto head = static_cast<int>(std::min<std::int64_t>(len - 1, pageLen_));
         std::memcpy(edgeBuf_.data() + tail, pageData_, static_cast<std::size_t>(head));
-        const std::int64_t e = FindFirst(edgeBuf_.data(), tail + head, pat, len, fold, skip);
+        const std::int64_t e = search.FindFirst(edgeBuf_.data(), tail + head);
         if (e >= 0 && e < tail) {
             found = pageBase_ - tail + e;
             return true;
@@ -206,18 +139,17 @@ bool TViewedFile::SearchForward(std::int64_t pos, const std::uint8_t* pat, int l
     return false;
 }
 
-bool TViewedFile::SearchBackward(std::int64_t pos, const std::uint8_t* pat, int len, const std::uint8_t* fold,
-                                 std::int64_t& found)
+bool TViewedFile::SearchBackward(std::int64_t pos, const TByteSearch& search, std::int64_t& found)
 {
     // pos is the last byte a match may end at.
-    const TSkipTable skip = BackwardSkip(pat, len);
+    const int len = search.Length();
     while (pos >= len - 1) {
         curOfs_ = pos;
         if (!EnsurePage())
             return false;
         const std::uint8_t* data = pageData_;
         const std::int64_t at = pos - pageBase_;
-        const std::int64_t k = FindLast(data, at + 1, pat, len, fold, skip);
+        const std::int64_t k = search.FindLast(data, at + 1);
         if (k >= 0) {
             found = pageBase_ + k;
             return true;
@@ -238,7 +170,7 @@ bool TViewedFile::SearchBackward(std::int64_t pos, const std::uint8_t* pat, int 
         if (!EnsurePage() || curOfs_ - pageBase_ + tail > pageLen_)
             return false;
         std::memcpy(edgeBuf_.data(), pageData_ + (curOfs_ - pageBase_), static_cast<std::size_t>(tail));
-        const std::int64_t e = FindLast(edgeBuf_.data(), tail + head, pat, len, fold, skip);
+        const std::int64_t e = search.FindLast(edgeBuf_.data(), tail + head);
         if (e >= 0) {
             found = base - tail + e;
             return true;

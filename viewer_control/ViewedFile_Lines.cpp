@@ -1,5 +1,6 @@
 // Text mode: finding line starts from the nearest remembered one, and building a line's text.
 
+#include "ByteSearch.h"
 #include "ViewedFile.h"
 
 #include <algorithm>
@@ -9,32 +10,6 @@
 namespace {
 
 const char kEmptyText[] = "";
-
-// Number of bytes equal to b, eight at a time: an equal byte is a zero byte of w ^ pattern.
-std::int64_t CountByte(const std::uint8_t* p, std::size_t n, std::uint8_t b)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const std::uint64_t pattern = kOnes * b;
-    std::int64_t count = 0;
-    while (n >= 8) {
-        // Each byte of acc counts up to 255 words before it is summed.
-        std::uint64_t acc = 0;
-        for (int i = 0; i < 255 && n >= 8; ++i, p += 8, n -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            const std::uint64_t x = w ^ pattern;
-            const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & kHigh;
-            acc += zero >> 7;
-        }
-        const std::uint64_t pairs = (acc & 0x00FF00FF00FF00FFull) + ((acc >> 8) & 0x00FF00FF00FF00FFull);
-        count += static_cast<std::int64_t>((pairs * 0x0001000100010001ull) >> 48);
-    }
-    for (; n > 0; --n, ++p)
-        count += *p == b;
-    return count;
-}
 
 std::int64_t Distance(std::int64_t a, std::int64_t b)
 {

@@ -3,6 +3,7 @@
 orbelane_library(orbelane_viewed_file
   ${CMAKE_CURRENT_LIST_DIR}/PageCache.h ${CMAKE_CURRENT_LIST_DIR}/PageCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HexLine.h ${CMAKE_CURRENT_LIST_DIR}/HexLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ByteSearch.h ${CMAKE_CURRENT_LIST_DIR}/ByteSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewedFile.h ${CMAKE_CURRENT_LIST_DIR}/ViewedFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewedFile_Lines.cpp ${CMAKE_CURRENT_LIST_DIR}/ViewedFile_Hex.cpp)
 target_link_libraries(orbelane_viewed_file PUBLIC orbelane_platform)
@@ -10,6 +11,7 @@ list(APPEND VIEWER_LIBS orbelane_viewed_file)
 
 orbelane_add_test(viewer_pagecache_test SOURCES PageCache_test.cpp LIBS orbelane_viewed_file)
 orbelane_add_test(viewer_hexline_test SOURCES HexLine_test.cpp LIBS orbelane_viewed_file)
+orbelane_add_test(viewer_bytesearch_test SOURCES ByteSearch_test.cpp LIBS orbelane_viewed_file)
 orbelane_add_test(viewer_viewedfile_test SOURCES ViewedFile_test.cpp LIBS orbelane_viewed_file)
 orbelane_add_fuzzer(viewer_viewedfile_fuzz SOURCES ViewedFile_fuzz.cpp LIBS orbelane_viewed_file
   CORPUS ${PROJECT_SOURCE_DIR}/tests/fixtures/fileviewer/fuzz_corpus)
