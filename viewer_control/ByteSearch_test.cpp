@@ -9,29 +9,28 @@
 
 namespace {
 
+bool NaiveMatchAt(const std::vector<std::uint8_t>& text, std::size_t s, const std::vector<std::uint8_t>& pat,
+                  const std::uint8_t* fold)
+{
+    for (std::size_t j = 0; j < pat.size(); ++j)
+        if (fold[text[s + j]] != pat[j])
+            return false;
+    return true;
+}
+
 std::int64_t NaiveFirst(const std::vector<std::uint8_t>& text, const std::vector<std::uint8_t>& pat, const std::uint8_t* fold)
 {
-    const auto n = static_cast<std::int64_t>(text.size()), len = static_cast<std::int64_t>(pat.size());
-    for (std::int64_t s = 0; s + len <= n; ++s) {
-        bool ok = true;
-        for (std::int64_t j = 0; j < len && ok; ++j)
-            ok = fold[text[static_cast<std::size_t>(s + j)]] == pat[static_cast<std::size_t>(j)];
-        if (ok)
-            return s;
-    }
+    for (std::size_t s = 0; s + pat.size() <= text.size(); ++s)
+        if (NaiveMatchAt(text, s, pat, fold))
+            return static_cast<std::int64_t>(s);
     return -1;
 }
 
 std::int64_t NaiveLast(const std::vector<std::uint8_t>& text, const std::vector<std::uint8_t>& pat, const std::uint8_t* fold)
 {
-    const auto n = static_cast<std::int64_t>(text.size()), len = static_cast<std::int64_t>(pat.size());
-    for (std::int64_t s = n - len; s >= 0; --s) {
-        bool ok = true;
-        for (std::int64_t j = 0; j < len && ok; ++j)
-            ok = fold[text[static_cast<std::size_t>(s + j)]] == pat[static_cast<std::size_t>(j)];
-        if (ok)
+    for (auto s = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(pat.size()); s >= 0; --s)
+        if (NaiveMatchAt(text, static_cast<std::size_t>(s), pat, fold))
             return s;
-    }
     return -1;
 }
 

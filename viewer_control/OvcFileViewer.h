@@ -49,6 +49,7 @@ protected:  // the base viewer's contract
 private:  // TViewedFileHost
     void ViewerSetLineCount(TLineIndex count) override { SetLineCount(count); }
     void ViewerSetBusyCursor(bool busy) override { SetBusyCursor(busy); }
+    bool ViewerBusy() const override { return IsBusy; }
     TLineIndex ViewerCaretLine() const override { return CaretPos.Line; }
     bool ViewerExpandTabs() const override { return ExpandTabs(); }
 

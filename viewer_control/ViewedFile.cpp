@@ -206,10 +206,20 @@ void TViewedFile::ForgetPositionsPast(std::int64_t size)
 
 // host
 
-void TViewedFile::SetBusy(bool busy)
+// The hourglass for long work, unless a caller (the text search) already shows it: only the
+// one shown here is taken away here, so the caller's stays until the caller is done.
+bool TViewedFile::BeginBusy(bool longWork)
 {
-    if (host_)
-        host_->ViewerSetBusyCursor(busy);
+    if (!longWork || !host_ || host_->ViewerBusy())
+        return false;
+    host_->ViewerSetBusyCursor(true);
+    return true;
+}
+
+void TViewedFile::EndBusy(bool shown)
+{
+    if (shown)
+        host_->ViewerSetBusyCursor(false);
 }
 
 void TViewedFile::ReportLineCount(TLineIndex count)

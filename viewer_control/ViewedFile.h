@@ -34,6 +34,7 @@ class TViewedFileHost {
 public:
     virtual void ViewerSetLineCount(TLineIndex count) = 0;
     virtual void ViewerSetBusyCursor(bool busy) = 0;
+    virtual bool ViewerBusy() const = 0;
     virtual TLineIndex ViewerCaretLine() const = 0;
     virtual bool ViewerExpandTabs() const = 0;
 
@@ -121,7 +122,8 @@ private:
     bool SearchBackward(std::int64_t start, const TByteSearch& search, std::int64_t& found);
 
     // host
-    void SetBusy(bool busy);
+    bool BeginBusy(bool longWork);
+    void EndBusy(bool shown);
     void ReportLineCount(TLineIndex count);
     TLineIndex CaretLine() const;
     bool ExpandTabs() const;

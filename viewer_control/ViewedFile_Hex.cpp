@@ -78,17 +78,16 @@ bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options,
 
     std::int64_t found = -1;
     bool hit;
+    bool busy;
     if (!backward) {
         const std::int64_t lastStart = fileSize_ - len;
-        if (Distance64(start, lastStart) > 1000)
-            SetBusy(true);
+        busy = BeginBusy(Distance64(start, lastStart) > 1000);
         hit = start >= 0 && start <= lastStart && SearchForward(start, TByteSearch(pat.data(), len, fold), found);
     } else {
-        if (Distance64(start, len - 1) > 1000)
-            SetBusy(true);
+        busy = BeginBusy(Distance64(start, len - 1) > 1000);
         hit = start >= len - 1 && SearchBackward(std::min(start, fileSize_ - 1), TByteSearch(pat.data(), len, fold), found);
     }
-    SetBusy(false);
+    EndBusy(busy);
     if (!hit)
         return false;
     first = found;

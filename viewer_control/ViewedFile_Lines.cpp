@@ -49,8 +49,7 @@ void TViewedFile::LocateLine(TLineIndex target)
     consider(curLinePos_);
     curLinePos_ = start;
 
-    if (best > 100)
-        SetBusy(true);
+    const bool busy = BeginBusy(best > 100);
     RestoreLineStart();
     std::int64_t counter = start.Line;
     bool ok = true;
@@ -70,7 +69,7 @@ void TViewedFile::LocateLine(TLineIndex target)
         curLinePos_ = {0, 0};
     }
     // Restored on every path, a failed read included.
-    SetBusy(false);
+    EndBusy(busy);
     RestoreLineStart();
 }
 

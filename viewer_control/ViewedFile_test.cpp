@@ -314,6 +314,22 @@ TEST(ViewedFile, RememberedStartsPickTheNearestAndBusyOnlyForLongScans)
     EXPECT_EQ(host.busyOn, busyBefore + 1);
 }
 
+TEST(ViewedFile, ACallersHourglassIsLeftToTheCaller)
+{
+    const std::string path = WriteFile("callerbusy.bin", Repeat("x\r", 500));
+    TRecordingHost host;
+    TViewedFile file(&host);
+    ASSERT_EQ(file.Open(path), 0);
+    host.busy = true;  // a text search runs
+    EXPECT_EQ(LineText(file, 400), "x");
+    EXPECT_EQ(host.busyOn, 0);
+    EXPECT_TRUE(host.busy);
+    host.busy = false;
+    EXPECT_EQ(LineText(file, 250), "x");
+    EXPECT_EQ(host.busyOn, 1);
+    EXPECT_FALSE(host.busy);
+}
+
 TEST(ViewedFile, ClampLineOfMaxLongIntRightAfterOpenFindsTheLastLine)
 {
     const std::string path = WriteFile("max.bin", Bytes("a\rb\rc"));

@@ -83,6 +83,7 @@ struct TRecordingHost : TViewedFileHost {
             ++busyOn;
         busy = value;
     }
+    bool ViewerBusy() const override { return busy; }
     TLineIndex ViewerCaretLine() const override { return caretLine; }
     bool ViewerExpandTabs() const override { return expandTabs; }
 };
