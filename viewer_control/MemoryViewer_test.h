@@ -26,6 +26,8 @@ public:
 
     // Lines at or after failFrom throw from GetLineText (-1: none).
     TLineIndex failFrom = -1;
+    // False: ClampLine answers like the base (every line exists), for counts past the content.
+    bool clampToCount = true;
     int getLineTextCalls = 0;
     int clampLineCalls = 0;
 
@@ -71,7 +73,7 @@ protected:
     TLineIndex ClampLine(TLineIndex line) override
     {
         ++clampLineCalls;
-        if (line < Count())
+        if (!clampToCount || line < Count())
             return line;
         LearnCount();
         return Count() > 0 ? Count() - 1 : 0;

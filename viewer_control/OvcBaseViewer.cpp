@@ -200,6 +200,11 @@ void TOvcBaseViewer::CreateWnd()
         LoadMarkerBitmap();
     UpdateHorzRange();
     UpdateHorzPos();
+    // A window made again while the control has the focus gets its caret back.
+    if (HasFocus) {
+        SingleCaret->SetVisible(FShowCaret);
+        SingleCaret->SetLinked(true);
+    }
 }
 
 void TOvcBaseViewer::DestroyWnd()

@@ -78,7 +78,11 @@ public:  // properties
     TLineIndex GetLineCount() const { return LineCount; }
     TLineIndex GetTopLine() const { return TopLine; }
     TColIndex GetLeftCol() const { return LeftCol; }
-    TViewerPos GetMarker(int n) const { return Markers[static_cast<std::size_t>(n)]; }
+    // Marker n (0 to 9); line -1 when unset or when n names no marker.
+    TViewerPos GetMarker(int n) const
+    {
+        return n >= 0 && n <= 9 ? Markers[static_cast<std::size_t>(n)] : TViewerPos{-1, -1};
+    }
     int GetVisibleRows() const { return VisibleRows; }
     int GetVisibleCols() const { return VisibleCols; }
     int GetRowHeight() const { return RowHeight; }

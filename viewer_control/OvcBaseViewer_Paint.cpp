@@ -78,9 +78,9 @@ void TOvcBaseViewer::Paint(QPainter& painter, const QRect& clip)
 void TOvcBaseViewer::PaintMarginRow(QPainter& painter, int row, TLineIndex line)
 {
     const int top = row * RowHeight;
-    painter.fillRect(QRect(0, top, kMarginWidth, std::max(RowHeight, ClientHeight() - top)).intersected(
-                         QRect(0, top, kMarginWidth, line == -1 ? std::max(ClientHeight() - top, 0) : RowHeight)),
-                     FMarginColor.Resolve(palette()));
+    // The strip below the last whole row (line -1) is cleared down to the client's bottom.
+    const int height = line == -1 ? std::max(RowHeight, ClientHeight() - top) : RowHeight;
+    painter.fillRect(QRect(0, top, kMarginWidth, height), FMarginColor.Resolve(palette()));
     if (!FShowBookmarks || line == -1 || MarkerBitmap.isNull())
         return;
     for (int n = 0; n < 10; ++n) {

@@ -524,3 +524,75 @@ TEST(BaseViewer, StatusReportArrivesAfterTheOperation)
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front(), std::make_pair(TLineIndex{0}, 8));  // b stands at screen column 8
 }
+
+TEST(BaseViewer, JumpsOfManyRowsRepaintInsteadOfWrappingThePixelDelta)
+{
+    TViewerTestForm form;
+    TMemoryViewer& v = form.Viewer();
+    // Rows of 16 pixels where a font gives them, so that 4096 lines are 65536 pixels.
+    for (int px = 8; px < 20 && v.GetRowHeight() != 16; ++px) {
+        QFont f(QStringLiteral("DejaVu Sans Mono"));
+        f.setPixelSize(px);
+        v.SetFixedFont(f);
+    }
+    UseSolidColours(v);
+    form.Load(NumberedLines(10000));
+    v.clearFocus();
+    QApplication::processEvents();
+    v.getLineTextCalls = 0;
+    v.ScrollVert(4096);
+    QApplication::processEvents();
+    EXPECT_GE(v.getLineTextCalls, v.GetVisibleRows());
+    const QImage moved = v.ClientWidget()->grab().toImage();
+    v.ClientWidget()->repaint();
+    EXPECT_EQ(moved, v.ClientWidget()->grab().toImage());
+}
+
+TEST(BaseViewer, TheLastPossibleLinesStayReachableWithoutWrapping)
+{
+    TViewerTestForm form;
+    TMemoryViewer& v = form.Viewer();
+    form.Load({"first", "second"});
+    v.clampToCount = false;  // every line up to MaxLongInt - 1 exists (empty past the content)
+    v.SetLineCount(MaxLongInt);
+    v.SetCaretPosition(MaxLongInt - 1, 0, false);
+    EXPECT_EQ(v.CaretPos.Line, MaxLongInt - 1);
+    EXPECT_EQ(v.GetTopLine(), v.GetMaxTop());
+    QTest::keyClick(&v, Qt::Key_Down);
+    QTest::keyClick(&v, Qt::Key_PageDown);
+    QTest::keyClick(&v, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(v.CaretPos.Line, MaxLongInt - 1);
+    EXPECT_EQ(v.GetTopLine(), MaxLongInt - v.GetVisibleRows());
+    TViewerPos p;
+    v.MousePosToLineCol(p, 50, v.ClientWidget()->height() + 50);
+    EXPECT_EQ(p.Line, MaxLongInt - 1);
+    v.ScrollVert(MaxLongInt);
+    EXPECT_EQ(v.GetTopLine(), v.GetMaxTop());
+    v.VertThumbReleased(v.GetScrollRange() - 1);
+    EXPECT_EQ(v.GetTopLine(), static_cast<TLineIndex>((v.GetScrollRange() - 1) * v.GetScrollDivisor()));
+    QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(v.CaretPos, (TViewerPos{0, 0}));
+    EXPECT_EQ(v.GetTopLine(), 0);
+}
+
+TEST(BaseViewer, BorderAndScrollBarSettingsLayTheWindowOutAgain)
+{
+    TViewerTestForm form;
+    TMemoryViewer& v = form.Viewer();
+    form.Load(NumberedLines(100));
+    EXPECT_TRUE(v.VertScrollBar()->isVisible());
+    EXPECT_TRUE(v.HorzScrollBar()->isVisible());
+    v.SetScrollBars(TScrollStyle::ssVertical);
+    EXPECT_TRUE(v.VertScrollBar()->isVisible());
+    EXPECT_FALSE(v.HorzScrollBar()->isVisible());
+    v.SetScrollBars(TScrollStyle::ssNone);
+    EXPECT_FALSE(v.VertScrollBar()->isVisible());
+    EXPECT_EQ(v.ClientWidget()->geometry(), v.rect());
+    v.SetBorderStyle(TBorderStyle::bsSingle);
+    EXPECT_EQ(v.ClientWidget()->geometry(), v.rect().adjusted(1, 1, -1, -1));
+    EXPECT_TRUE(v.HandleAllocated());
+    // Scrolling still works through the keys without bars.
+    v.SetCaretPosition(60, 0, false);
+    EXPECT_EQ(v.GetTopLine(), 60 - v.GetVisibleRows() + 1);
+}

@@ -9,5 +9,8 @@ list(APPEND VIEWER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OvcBaseViewer_Search.cpp)
 
 orbelane_add_test(viewer_baseviewer_test GUI
-  SOURCES OvcBaseViewer_test.cpp
+  SOURCES OvcBaseViewer_test.cpp OvcBaseViewer_Caret_test.cpp OvcBaseViewer_Search_test.cpp
+  LIBS orbelane_viewer_control)
+orbelane_add_test(viewer_baseviewer_x11_test XVFB WM
+  SOURCES OvcBaseViewer_x11_test.cpp
   LIBS orbelane_viewer_control)
