@@ -272,7 +272,7 @@ bool ReadGifImage()
     // 2 and 3 bits have no bitmap rows of their own: they are widened to 4 and 8 bits.
     if (s.BitsPerPixel == 2)
         s.BitsPerPixel = 4;
-    else if (s.BitsPerPixel >= 3 && s.BitsPerPixel <= 7)
+    else if (s.BitsPerPixel == 3 || (s.BitsPerPixel >= 5 && s.BitsPerPixel <= 7))
         s.BitsPerPixel = 8;
     s.Colors = 1u << s.BitsPerPixel;
 
