@@ -1,5 +1,4 @@
 // Decoding whole image files the way the viewer does (LoadImageDib with the file in memory).
-//   orbelane_image_bench decode FILE...   loads each file once (what the job script times)
 //   orbelane_image_bench hash FILE        prints the size and a hash of its top-down RGB pixels
 //   orbelane_image_bench hashpnm          the same for a PPM or PGM on standard input
 //   orbelane_image_bench [benchmark options]  Google Benchmark over $ORBELANE_BENCH_IMAGES
@@ -89,15 +88,6 @@ void BM_LoadImageDib(benchmark::State& state, std::string path)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "decode") == 0) {
-        int failed = 0;
-        for (int i = 2; i < argc; ++i) {
-            TPackedDib dib = LoadImageDib(argv[i], 1);
-            failed += dib ? 0 : 1;
-            FreeImageDib(dib);
-        }
-        return failed;
-    }
     if (argc == 3 && std::strcmp(argv[1], "hash") == 0)
         return HashFile(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "hashpnm") == 0)

@@ -24,7 +24,7 @@ images_job() {  # images_job LABEL FILE PEERNAME REFERENCE-HASH-COMMAND -- PEER-
     ours_hash=$("$images_bench" hash "$file")
     peer_hash=$(sh -c "$reference" | "$images_bench" hashpnm)
     bench_same "$label" "$ours_hash" "$peer_hash" || return 0
-    ours=$(bench_median "$images_bench" decode "$file")
+    ours=$(bench_median "$BENCH_BIN/orbelane_image_decode" "$file")
     peer_time=$(bench_median "$@")
     bench_report "$label" "$ours" "$peer" "$peer_time"
 }
