@@ -80,6 +80,19 @@ TEST(GifReader, TruncatedDataLoadsWithTheRestAtPixelZero)
     FreeImageDib(dib);
 }
 
+TEST(GifReader, DecodedValuesKeepTheirLowByteAndNeverFlush)
+{
+    TPackedDib dib = LoadImageDib(FixturePath("lzw_wide_values.gif").c_str(), 1);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_EQ(DibBits(dib), 8);
+    const std::uint8_t* row = dib + 40 + 1024;
+    EXPECT_EQ(row[0], 300 & 0xFF);
+    EXPECT_EQ(row[1], 0xFF);
+    EXPECT_EQ(row[2], 7);
+    EXPECT_EQ(row[3], 0xFF);
+    FreeImageDib(dib);
+}
+
 TEST(GifReader, SignatureVersionIsNotExamined)
 {
     auto bytes = ReadFileBytes(FixturePath("lzw_local.gif"));
