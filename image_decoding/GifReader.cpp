@@ -155,6 +155,30 @@ int NextLzwPixel(TLzwState& z)
     return z.FirstChar;
 }
 
+// The rest of a string, as the next calls of NextLzwPixel would hand it out, written in runs
+// straight into the stage. Only reads change EndOfInput and AbortFlag, so checking them per
+// string instead of per pixel stops at the same place.
+void DrainLzwStack(TLzwState& z)
+{
+    TImageLoadState& s = gLoad;
+    int k = z.StackCount;
+    while (k > 0 && !s.OutputFull) {
+        const std::size_t room = s.StageLimit - s.StageFill;
+        if (room == 0) {
+            WriteDecodedByte(z.Stack[--k]);
+            continue;
+        }
+        const int n = static_cast<int>(std::min<std::size_t>(room, static_cast<std::size_t>(k)));
+        std::uint8_t* dst = s.Stage + s.StageFill;
+        const std::uint8_t* src = z.Stack + k;
+        for (int i = 0; i < n; ++i)
+            dst[i] = *--src;
+        k -= n;
+        s.StageFill += static_cast<std::size_t>(n);
+    }
+    z.StackCount = k;
+}
+
 bool DecodeGifLzw()
 {
     std::unique_ptr<TLzwState> z(new (std::nothrow) TLzwState);
@@ -173,8 +197,11 @@ bool DecodeGifLzw()
     InitLzwTable(*z);
     // Masked to a byte: a code size above 8 yields values past 255, and none may reach the
     // writer as its flush value.
-    while (!gLoad.OutputFull && !gLoad.EndOfInput && !gLoad.AbortFlag)
+    while (!gLoad.OutputFull && !gLoad.EndOfInput && !gLoad.AbortFlag) {
         WriteDecodedByte(static_cast<std::uint32_t>(NextLzwPixel(*z)) & 0xFFu);
+        if (z->StackCount > 0)
+            DrainLzwStack(*z);
+    }
     WriteDecodedByte(kFinalFlush);
     if (gLoad.AbortFlag)
         ImageError = ieCancelled;
@@ -272,7 +299,7 @@ bool ReadGifImage()
     // 2 and 3 bits have no bitmap rows of their own: they are widened to 4 and 8 bits.
     if (s.BitsPerPixel == 2)
         s.BitsPerPixel = 4;
-    else if (s.BitsPerPixel >= 3 && s.BitsPerPixel <= 7)
+    else if (s.BitsPerPixel == 3 || (s.BitsPerPixel >= 5 && s.BitsPerPixel <= 7))
         s.BitsPerPixel = 8;
     s.Colors = 1u << s.BitsPerPixel;
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 TImageError ImageError = ieNone;
 bool LoadIntoMemory = false;
@@ -54,13 +55,19 @@ std::string_view ExtensionOfName(std::string_view name)
 TPackedDib RunReader(TImageKind kind)
 {
     bool ok = false;
-    switch (kind) {
-    case ikBmp: ok = ReadBmpFile(); break;
-    case ikJpeg: ok = ReadJpegFile(); break;
-    case ikTga: ok = ReadTgaFile(); break;
-    case ikPcx: ok = ReadPcxFile(); break;
-    case ikGif: ok = ReadGifFile(); break;
-    case ikUnknown: ImageError = ieUnsupported; break;
+    // The callers sit in Qt's event loop, which no exception may reach.
+    try {
+        switch (kind) {
+        case ikBmp: ok = ReadBmpFile(); break;
+        case ikJpeg: ok = ReadJpegFile(); break;
+        case ikTga: ok = ReadTgaFile(); break;
+        case ikPcx: ok = ReadPcxFile(); break;
+        case ikGif: ok = ReadGifFile(); break;
+        case ikUnknown: ImageError = ieUnsupported; break;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        ImageError = ieNoMemory;
     }
     TPackedDib result = ok ? gLoad.Dib : nullptr;
     if (!ok && gLoad.Dib)
