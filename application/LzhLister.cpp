@@ -3,6 +3,7 @@
 #include "CodePages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,29 +56,33 @@ std::string UpToNul(const std::uint8_t* p, std::size_t n)
 }
 
 // The extended headers of levels 1 and 2: each is a type byte, its data, and the size of the
-// next one (0 ends the chain); a size counts the type, the data and that 2-byte field.
-// Returns false when the chain leaves the bytes it must lie in.
-bool ReadExtendedHeaders(const std::uint8_t* bytes, std::size_t length, std::uint16_t firstSize, std::string& name,
-                         std::string& folder, std::size_t& used)
+// next one (0 ends the chain); a size counts the type, the data and that 2-byte field. They
+// lie in a region of the given length that read reaches; used is how much of it they take.
+// False when the chain leaves the region or a read fails.
+enum class TChainEnd { Ok, OutsideRegion, ReadFailed };
+template <typename TRead>
+TChainEnd ReadExtendedHeaders(const TRead& read, std::uint64_t length, std::uint16_t firstSize, std::string& name,
+                              std::string& folder, std::uint64_t& used)
 {
-    std::size_t at = 0;
+    std::uint64_t at = 0;
     std::uint16_t size = firstSize;
+    std::vector<std::uint8_t> bytes;
     while (size != 0) {
         if (size < 3 || size > length - at)
-            return false;
-        const std::uint8_t type = bytes[at];
-        const std::uint8_t* data = bytes + at + 1;
+            return TChainEnd::OutsideRegion;
+        bytes.resize(size);
+        if (!read(at, bytes.data(), bytes.size()))
+            return TChainEnd::ReadFailed;
         const std::size_t dataLength = size - 3u;
-        if (type == 0x01)
-            name = UpToNul(data, dataLength);
-        else if (type == 0x02)
-            folder = UpToNul(data, dataLength);
-        const std::uint16_t next = U16(bytes + at + size - 2);
+        if (bytes[0] == 0x01)
+            name = UpToNul(bytes.data() + 1, dataLength);
+        else if (bytes[0] == 0x02)
+            folder = UpToNul(bytes.data() + 1, dataLength);
         at += size;  // at least 3: the chain moves forward
-        size = next;
+        size = U16(bytes.data() + bytes.size() - 2);
     }
     used = at;
-    return true;
+    return TChainEnd::Ok;
 }
 
 std::string JoinPath(std::string folder, const std::string& name)
@@ -131,18 +136,19 @@ TLzhWalkEnd WalkLzhHeaders(std::uint64_t size, const TLzhReadAt& readAt, const T
             std::string name = UpToNul(header.data() + 22, nameLength);
             std::string folder;
             if (member.Level == 1) {
-                // The extended headers follow the basic one and count into the packed size.
-                const std::uint16_t firstSize = U16(header.data() + headerLength - 2);
-                const std::uint64_t room = std::min<std::uint64_t>(member.PackedSize, size - pos - headerLength);
-                std::vector<std::uint8_t> extended(static_cast<std::size_t>(std::min<std::uint64_t>(room, 1u << 20)));
-                std::size_t used = 0;
-                if (firstSize != 0) {
-                    if (!readAt(pos + headerLength, extended.data(), extended.size()))
-                        return TLzhWalkEnd::Truncated;
-                    if (!ReadExtendedHeaders(extended.data(), extended.size(), firstSize, name, folder, used))
-                        return size - pos - headerLength < member.PackedSize ? TLzhWalkEnd::Truncated
-                                                                             : TLzhWalkEnd::Damaged;
-                }
+                // The extended headers follow the basic one and count into the packed size;
+                // they are read one by one, the member's data is never touched.
+                const std::uint64_t start = pos + headerLength;
+                const auto readExtended = [&](std::uint64_t at, void* out, std::size_t count) {
+                    return readAt(start + at, out, count);
+                };
+                std::uint64_t used = 0;
+                const TChainEnd chain = ReadExtendedHeaders(readExtended, member.PackedSize,
+                                                            U16(header.data() + headerLength - 2), name, folder, used);
+                if (chain == TChainEnd::ReadFailed)
+                    return TLzhWalkEnd::Truncated;
+                if (chain == TChainEnd::OutsideRegion)
+                    return TLzhWalkEnd::Damaged;
                 member.PackedSize -= used;
             }
             member.Name = JoinPath(folder, name);
@@ -157,9 +163,13 @@ TLzhWalkEnd WalkLzhHeaders(std::uint64_t size, const TLzhReadAt& readAt, const T
             member.UnixTime = static_cast<std::int64_t>(U32(header.data() + 15));
             std::string name;
             std::string folder;
-            std::size_t used = 0;
-            if (!ReadExtendedHeaders(header.data() + 26, header.size() - 26, U16(header.data() + 24), name, folder,
-                                     used))
+            const auto readExtended = [&header](std::uint64_t at, void* out, std::size_t count) {
+                std::memcpy(out, header.data() + 26 + at, count);  // the chain check keeps it inside
+                return true;
+            };
+            std::uint64_t used = 0;
+            if (ReadExtendedHeaders(readExtended, header.size() - 26, U16(header.data() + 24), name, folder, used) !=
+                TChainEnd::Ok)
                 return TLzhWalkEnd::Damaged;
             member.Name = JoinPath(folder, name);
         } else {

@@ -109,7 +109,6 @@ private:
     const std::string& name_;
     zip_reader::TZipInput input_;
     std::uint64_t pos_ = 0;
-    bool done_ = false;
     bool stopped_ = false;
     int prompts_ = 0;
     std::uint32_t disk_ = 0;
@@ -185,7 +184,7 @@ void TZipDirectoryWalk::Run()
     if (input_.Open(name_) != 0)
         return;
     reader_.FFileSize = input_.Size();
-    while (!done_ && !stopped_) {
+    while (!stopped_) {
         std::uint32_t signature = 0;
         if (!ReadSignature(signature))
             break;

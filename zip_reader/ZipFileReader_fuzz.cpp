@@ -11,8 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = [] {
+        // Memory-backed when the system has it: the input is written once per run.
         const char* dir = std::getenv("TMPDIR");
-        return std::string(dir != nullptr ? dir : "/tmp") + "/orbelane_zip_fuzz_" + std::to_string(::getpid()) + ".zip";
+        if (dir == nullptr)
+            dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        return std::string(dir) + "/orbelane_zip_fuzz_" + std::to_string(::getpid()) + ".zip";
     }();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)

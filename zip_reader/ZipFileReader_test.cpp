@@ -125,7 +125,8 @@ TEST_P(ZipAgainstZipinfo, ListsWhatZipinfoLists)
 INSTANTIATE_TEST_SUITE_P(
     RealTools, ZipAgainstZipinfo,
     testing::Values(TToolCase{"r.zip", "r.zipinfo"}, TToolCase{"d.zip", "d.zipinfo"},
-                    TToolCase{"stream.zip", "stream.zipinfo"}, TToolCase{"stub_A.zip", "stub_A.zipinfo"},
+                    TToolCase{"stream.zip", "stream.zipinfo"},
+                    TToolCase{"stdin_stream.zip", "stdin_stream.zipinfo"}, TToolCase{"stub_A.zip", "stub_A.zipinfo"},
                     TToolCase{"stub_noA.zip", "stub_noA.zipinfo"},
                     // The last segment of a split set holds the whole directory here.
                     TToolCase{"split.zip", "merged.zipinfo"}, TToolCase{"merged.zip", "merged.zipinfo"},

@@ -68,14 +68,14 @@ bool TZipInput::FindLastEndRecord(std::uint64_t& found)
     if (!file_.IsOpen() || size_ < 4)
         return false;
     static constexpr std::uint8_t kSignature[4] = {0x50, 0x4B, 0x05, 0x06};
-    static constexpr std::size_t kBlock = 1024 * 1024;
     // Candidates are the starts size-5 down to 0 (or 0 alone for a file of 4 bytes).
     const std::uint64_t highest = size_ >= 5 ? size_ - 5 : 0;
-    std::vector<std::uint8_t> block(kBlock + 3);
+    const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(1024 * 1024, highest + 1));
+    std::vector<std::uint8_t> block(blockSize + 3);
     // Each block holds the candidate starts [first, last] and the 3 bytes after the last one.
     std::uint64_t last = highest;
     for (;;) {
-        const std::uint64_t first = last >= kBlock - 1 ? last - (kBlock - 1) : 0;
+        const std::uint64_t first = last >= blockSize - 1 ? last - (blockSize - 1) : 0;
         const std::size_t length = static_cast<std::size_t>(last - first + 4);
         const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(first), block.data(), length);
         if (got != static_cast<std::int64_t>(length))
