@@ -5,7 +5,10 @@ target_sources(orbelane_platform PRIVATE
   ${_views}/RtfReader.h ${_views}/RtfReader.cpp
   ${_views}/RtfTextDocument.h ${_views}/RtfTextDocument.cpp
   ${_views}/WmfReader.h ${_views}/WmfReader.cpp
-  ${_views}/WmfPlayer.h ${_views}/WmfPlayer.cpp)
+  ${_views}/WmfPlayer.h ${_views}/WmfPlayer.cpp
+  ${_views}/Views_p.h ${_views}/Views_p.cpp
+  ${_views}/RichEdit.h ${_views}/RichEdit.cpp
+  ${_views}/PictureControl.h ${_views}/PictureControl.cpp)
 
 orbelane_add_test(platform_rtfreader_test SOURCES ${_views}/RtfReader_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_wmfreader_test SOURCES ${_views}/WmfReader_test.cpp LIBS orbelane_platform)
@@ -15,3 +18,5 @@ orbelane_add_fuzzer(platform_rtfreader_fuzz SOURCES ${_views}/RtfReader_fuzz.cpp
 orbelane_add_fuzzer(platform_wmfreader_fuzz SOURCES ${_views}/WmfReader_fuzz.cpp LIBS orbelane_platform
   CORPUS ${PROJECT_SOURCE_DIR}/tests/fixtures/views/wmf_corpus)
 orbelane_add_test(platform_wmfplayer_test GUI SOURCES ${_views}/WmfPlayer_test.cpp LIBS orbelane_platform)
+orbelane_add_test(platform_richedit_test GUI SOURCES ${_views}/RichEdit_test.cpp LIBS orbelane_platform)
+orbelane_add_test(platform_picturecontrol_test GUI SOURCES ${_views}/PictureControl_test.cpp LIBS orbelane_platform)
