@@ -26,6 +26,13 @@ QGuiApplication& App()
 
 } // namespace
 
+// Text playback loads the system's font configuration once, which keeps its caches to the end
+// of the process; those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     App();

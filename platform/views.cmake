@@ -8,7 +8,8 @@ target_sources(orbelane_platform PRIVATE
   ${_views}/WmfPlayer.h ${_views}/WmfPlayer.cpp
   ${_views}/Views_p.h ${_views}/Views_p.cpp
   ${_views}/RichEdit.h ${_views}/RichEdit.cpp
-  ${_views}/PictureControl.h ${_views}/PictureControl.cpp)
+  ${_views}/PictureControl.h ${_views}/PictureControl.cpp
+  ${_views}/RecordWrap.h ${_views}/RecordWrap.cpp)
 
 orbelane_add_test(platform_rtfreader_test SOURCES ${_views}/RtfReader_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_wmfreader_test SOURCES ${_views}/WmfReader_test.cpp LIBS orbelane_platform)
@@ -20,3 +21,4 @@ orbelane_add_fuzzer(platform_wmfreader_fuzz SOURCES ${_views}/WmfReader_fuzz.cpp
 orbelane_add_test(platform_wmfplayer_test GUI SOURCES ${_views}/WmfPlayer_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_richedit_test GUI SOURCES ${_views}/RichEdit_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_picturecontrol_test GUI SOURCES ${_views}/PictureControl_test.cpp LIBS orbelane_platform)
+orbelane_add_test(platform_recordwrap_test SOURCES ${_views}/RecordWrap_test.cpp LIBS orbelane_platform)
