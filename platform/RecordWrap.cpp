@@ -4,26 +4,28 @@
 
 namespace {
 
-int NextColumn(int column, char16_t c, int tabSize)
+template <class TChar>
+int NextColumn(int column, TChar c, int tabSize)
 {
-    return c == u'\t' ? (column / tabSize + 1) * tabSize : column + 1;
+    return c == TChar('\t') ? (column / tabSize + 1) * tabSize : column + 1;
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+template <class TChar>
+bool IsBlank(TChar c) { return c == TChar(' ') || c == TChar('\t'); }
 
-} // namespace
-
-int RecordColumnOf(std::u16string_view text, int count, int tabSize)
+template <class TChar>
+int ColumnOf(std::basic_string_view<TChar> text, int count, int tabSize)
 {
     tabSize = std::max(tabSize, 1);
     int column = 0;
-    const int n = std::min<int>(count, static_cast<int>(text.size()));
+    const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), text.size()));
     for (int i = 0; i < n; ++i)
         column = NextColumn(column, text[static_cast<std::size_t>(i)], tabSize);
     return column;
 }
 
-std::vector<TRecordLine> RecordWrapParagraph(std::u16string_view text, int wrapColumn, int tabSize)
+template <class TChar>
+std::vector<TRecordLine> WrapParagraph(std::basic_string_view<TChar> text, int wrapColumn, int tabSize)
 {
     wrapColumn = std::max(wrapColumn, 1);
     tabSize = std::max(tabSize, 1);
@@ -52,8 +54,8 @@ std::vector<TRecordLine> RecordWrapParagraph(std::u16string_view text, int wrapC
             end = fit;
         } else {
             for (int i = fit - 1; i >= start; --i) {
-                const char16_t c = text[static_cast<std::size_t>(i)];
-                if (IsBlank(c) || c == u'-') {
+                const TChar c = text[static_cast<std::size_t>(i)];
+                if (IsBlank(c) || c == TChar('-')) {
                     end = i + 1;
                     break;
                 }
@@ -71,18 +73,19 @@ std::vector<TRecordLine> RecordWrapParagraph(std::u16string_view text, int wrapC
     return lines;
 }
 
-std::vector<std::u16string> RecordSplitParagraphs(std::u16string_view text)
+template <class TChar>
+std::vector<std::basic_string<TChar>> SplitParagraphs(std::basic_string_view<TChar> text)
 {
-    std::vector<std::u16string> out;
-    std::u16string current;
+    std::vector<std::basic_string<TChar>> out;
+    std::basic_string<TChar> current;
     auto finish = [&out, &current] {
         out.push_back(std::move(current));
         current.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+        const TChar c = text[i];
+        if (c == TChar('\r') || c == TChar('\n')) {
+            if (c == TChar('\r') && i + 1 < text.size() && text[i + 1] == TChar('\n'))
                 ++i;
             finish();
             continue;
@@ -95,3 +98,21 @@ std::vector<std::u16string> RecordSplitParagraphs(std::u16string_view text)
         finish();
     return out;
 }
+
+} // namespace
+
+int RecordColumnOf(std::u16string_view text, int count, int tabSize) { return ColumnOf(text, count, tabSize); }
+int RecordColumnOf(std::string_view text, int count, int tabSize) { return ColumnOf(text, count, tabSize); }
+
+std::vector<TRecordLine> RecordWrapParagraph(std::u16string_view text, int wrapColumn, int tabSize)
+{
+    return WrapParagraph(text, wrapColumn, tabSize);
+}
+
+std::vector<TRecordLine> RecordWrapParagraph(std::string_view text, int wrapColumn, int tabSize)
+{
+    return WrapParagraph(text, wrapColumn, tabSize);
+}
+
+std::vector<std::u16string> RecordSplitParagraphs(std::u16string_view text) { return SplitParagraphs(text); }
+std::vector<std::string> RecordSplitParagraphs(std::string_view text) { return SplitParagraphs(text); }

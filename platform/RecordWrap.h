@@ -24,11 +24,15 @@ struct TRecordLine {
 // The screen lines of one paragraph (no line breaks inside it). An empty paragraph has one
 // empty line. wrapColumn below 1 counts as 1.
 std::vector<TRecordLine> RecordWrapParagraph(std::u16string_view text, int wrapColumn, int tabSize = RecordTabSize);
+// The same for single-byte text (the editor keeps its text in Windows-1252).
+std::vector<TRecordLine> RecordWrapParagraph(std::string_view text, int wrapColumn, int tabSize = RecordTabSize);
 
 // The screen column after the characters text[0, count), starting at column 0.
 int RecordColumnOf(std::u16string_view text, int count, int tabSize = RecordTabSize);
+int RecordColumnOf(std::string_view text, int count, int tabSize = RecordTabSize);
 
 // Splits text into paragraphs at CR LF, LF or CR, and any paragraph longer than
 // RecordMaxParagraph into pieces of that length. A text ending in a line break has no empty
 // paragraph after it; an empty text is one empty paragraph.
 std::vector<std::u16string> RecordSplitParagraphs(std::u16string_view text);
+std::vector<std::string> RecordSplitParagraphs(std::string_view text);

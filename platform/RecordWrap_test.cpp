@@ -107,3 +107,23 @@ TEST(RecordWrap, SplitParagraphs)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecordWrap, SingleByteTextWrapsTheSame)
+{
+    const std::string bytes = "the quick\tbrown-fox \xE9t\xE9";
+    const std::u16string wide(bytes.begin(), bytes.end());
+    const auto a = RecordWrapParagraph(std::string_view(bytes), 9);
+    const auto b = RecordWrapParagraph(std::u16string_view(wide), 9);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].start, b[i].start);
+        EXPECT_EQ(a[i].length, b[i].length);
+        EXPECT_EQ(a[i].next, b[i].next);
+    }
+    EXPECT_EQ(RecordColumnOf(std::string_view("a\tb"), 3), 9);
+    EXPECT_EQ(RecordSplitParagraphs(std::string_view("a\r\nb")), (std::vector<std::string>{"a", "b"}));
+}
+
+} // namespace

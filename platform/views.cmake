@@ -9,7 +9,8 @@ target_sources(orbelane_platform PRIVATE
   ${_views}/Views_p.h ${_views}/Views_p.cpp
   ${_views}/RichEdit.h ${_views}/RichEdit.cpp
   ${_views}/PictureControl.h ${_views}/PictureControl.cpp
-  ${_views}/RecordWrap.h ${_views}/RecordWrap.cpp)
+  ${_views}/RecordWrap.h ${_views}/RecordWrap.cpp
+  ${_views}/OvcTextFileEditor.h ${_views}/OvcTextFileEditor.cpp)
 
 orbelane_add_test(platform_rtfreader_test SOURCES ${_views}/RtfReader_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_wmfreader_test SOURCES ${_views}/WmfReader_test.cpp LIBS orbelane_platform)
@@ -22,3 +23,4 @@ orbelane_add_test(platform_wmfplayer_test GUI SOURCES ${_views}/WmfPlayer_test.c
 orbelane_add_test(platform_richedit_test GUI SOURCES ${_views}/RichEdit_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_picturecontrol_test GUI SOURCES ${_views}/PictureControl_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_recordwrap_test SOURCES ${_views}/RecordWrap_test.cpp LIBS orbelane_platform)
+orbelane_add_test(platform_ovctextfileeditor_test GUI SOURCES ${_views}/OvcTextFileEditor_test.cpp LIBS orbelane_platform)
