@@ -10,7 +10,10 @@ target_sources(orbelane_platform PRIVATE
   ${_views}/RichEdit.h ${_views}/RichEdit.cpp
   ${_views}/PictureControl.h ${_views}/PictureControl.cpp
   ${_views}/RecordWrap.h ${_views}/RecordWrap.cpp
-  ${_views}/OvcTextFileEditor.h ${_views}/OvcTextFileEditor.cpp)
+  ${_views}/OvcTextFileEditor.h ${_views}/OvcTextFileEditor.cpp
+  ${_views}/SpinEdit.h ${_views}/SpinEdit.cpp
+  ${_views}/ComboBox.h ${_views}/ComboBox.cpp
+  ${_views}/BreakByteText.h ${_views}/BreakByteText.cpp)
 
 orbelane_add_test(platform_rtfreader_test SOURCES ${_views}/RtfReader_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_wmfreader_test SOURCES ${_views}/WmfReader_test.cpp LIBS orbelane_platform)
@@ -24,3 +27,4 @@ orbelane_add_test(platform_richedit_test GUI SOURCES ${_views}/RichEdit_test.cpp
 orbelane_add_test(platform_picturecontrol_test GUI SOURCES ${_views}/PictureControl_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_recordwrap_test SOURCES ${_views}/RecordWrap_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_ovctextfileeditor_test GUI SOURCES ${_views}/OvcTextFileEditor_test.cpp LIBS orbelane_platform)
+orbelane_add_test(platform_spineditcombobox_test GUI SOURCES ${_views}/SpinEditComboBox_test.cpp LIBS orbelane_platform)
