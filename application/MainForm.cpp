@@ -57,6 +57,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(trayIcon_, &TTrayIcon::Notify, this, [this](int message) { RunGuarded([&] { WMTrayNotify(message); }); });
     BuildPopupMenu();
     ConnectCommands();
+    ConnectPageHandlers();
     RunGuarded([this] { FormCreate(); });
 }
 

@@ -21,6 +21,14 @@
 class QMenu;
 class QTimer;
 class TTrayIcon;
+class QPixmap;
+class TExtlistView;
+class TRichEdit;
+class TZipFileReader;
+struct ZipFile;
+
+// The packed bitmap the view builder decoded last; it replaces and releases the one before.
+extern std::uint8_t* DecodedImage;
 
 namespace Ui {
 class TMainForm;
@@ -87,7 +95,7 @@ public:  // lifecycle
     void RunSetupWizard();
 
 public:  // history and pages
-    void OpenFileInMode(const QString& name, std::uint16_t kind, std::uint16_t recordLength, std::uint16_t breakByte);
+    bool OpenFileInMode(const QString& name, std::uint16_t kind, std::uint16_t recordLength, std::uint16_t breakByte);
     TPageState GetPageState(QWidget* page) const;
     void OpenStartupFiles();
     void OpenHistoryEntry(const QString& entry);
@@ -113,6 +121,51 @@ public:  // commands
     void SendFilebyEmail1Click();
     void Exit1Click();
     void BitBtn1Click() { Exit1Click(); }
+
+public:  // file pages and their views (MainForm_Pages.cpp, MainForm_Views.cpp)
+    static std::uint16_t ViewKindForFile(const QString& name);
+    void OpenFilePage(std::uint16_t kind, const QString& name, std::uint16_t recordLength, std::uint16_t breakByte);
+    int FindPageByFileName(const QString& name) const;
+    QString PageFileName(int index) const;
+    void CloseActivePage(bool goForward);
+    void SpeedButton1Click();
+    void New1Click() { SpeedButton1Click(); }
+    void SpeedButton2Click();
+    void Close1Click() { SpeedButton2Click(); }
+    void CloseAll1Click();
+    // Opens each name in the drop's order; an error ends the walk.
+    void OpenDroppedFiles(const QStringList& names);
+
+    void BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std::uint16_t recordLength,
+                       std::uint16_t breakByte, bool force);
+    void SetViewMenuChecks(bool defaultView, bool hex, bool recordLength, bool breakByte);
+    // A null pixmap stands for the handle 0.
+    QPixmap LoadImageBitmap(const QString& fileName);
+    void PageControl1Change();
+    void RichEditSelectionChange(TRichEdit* sender);
+    void DefaultView1Click();
+    void SpeedButton8Click() { DefaultView1Click(); }
+    void HexView1Click();
+    void SpeedButton9Click() { HexView1Click(); }
+    void ViewbyRecordLength1Click();
+    void SpeedButton10Click() { ViewbyRecordLength1Click(); }
+    void ViewbyBreakCharacter1Click();
+    void SpeedButton14Click() { ViewbyBreakCharacter1Click(); }
+    void SpeedButton11Click();
+    void RefreshVisibleFile1Click() { SpeedButton11Click(); }
+    void SpinEdit1Change();
+    void ComboBox1Change();
+    void ZipFileReader1ReadFile(const ZipFile& entry);
+    TZipFileReader& ZipFileReader1() { return *zipFileReader1_; }
+
+private:  // file pages and their views
+    void ConnectPageHandlers();
+    // False when the archive gave no row.
+    bool ListZipArchive(const QString& fileName, TExtlistView& list, const QPointer<QWidget>& page);
+    std::shared_ptr<TZipFileReader> zipFileReader1_;  // shared: its type stays incomplete here
+    TExtlistView* listView3_ = nullptr;     // the hidden row store of a ZIP listing
+    bool zipListing_ = false;               // ZipFileReader1 and ListView3 are in use
+    bool deferRichTextLoad_ = false;        // set while a recorded hex, record or break view opens
 
 protected:
     bool event(QEvent* event) override;

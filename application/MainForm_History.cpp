@@ -12,18 +12,6 @@
 
 #include <algorithm>
 
-void TMainForm::OpenFileInMode(const QString& name, std::uint16_t kind, std::uint16_t recordLength,
-                               std::uint16_t breakByte)
-{
-    if (openFileStep_)
-        openFileStep_(name, kind, recordLength, breakByte);
-}
-
-TMainForm::TPageState TMainForm::GetPageState(QWidget* page) const
-{
-    return pageStateStep_ && page ? pageStateStep_(page) : TPageState{};
-}
-
 void TMainForm::OpenHistoryEntry(const QString& entry)
 {
     if (entry.isEmpty())

@@ -1,0 +1,562 @@
+// The view builder: the view controls of a file page, the switch between them, the state read
+// back from the visible view, the tool panels and status panels that follow the visible view,
+// the view commands, the refresh, the record length and the break byte.
+#include "MainForm.h"
+#include "MainForm_Pages_p.h"
+
+#include "ui_MainForm.h"
+
+#include "Application.h"
+#include "BreakByteText.h"
+#include "DibToBitmap.h"
+#include "ExtListView.h"
+#include "ImageLoader.h"
+#include "LzhLister.h"
+#include "OvcFileViewer.h"
+#include "OvcTextFileEditor.h"
+#include "PageControl.h"
+#include "PictureControl.h"
+#include "RichEdit.h"
+#include "Settings.h"
+#include "SpinEdit.h"
+#include "StatusBar.h"
+#include "SysUtils.h"
+#include "ZipFileReader.h"
+#include "ZipMemberRows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPixmap>
+#include <QSpinBox>
+
+#include <stdexcept>
+
+std::uint8_t* DecodedImage = nullptr;
+
+using namespace pages;
+
+namespace {
+
+// Thousands grouped by ",", as the status panels have always shown them ("1,234,5").
+QString GroupedNumber(qint64 value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
+}
+
+
+// The number a break text stands for, or the conversion's error before anything changes.
+int BreakByteOfText(const QString& text)
+{
+    const std::string utf8 = text.toStdString();
+    int value = 0;
+    const TBreakByteCheck check = CheckBreakByteText(utf8, value);
+    if (check != TBreakByteCheck::Ok)
+        throw EConvertError(QString::fromStdString(BreakByteCheckMessage(check, utf8)));
+    return value;
+}
+
+TOvcFileViewer* AsViewer(QWidget* widget, bool hex)
+{
+    auto* viewer = qobject_cast<TOvcFileViewer*>(widget);
+    return viewer && viewer->InHexMode() == hex ? viewer : nullptr;
+}
+
+bool ShowsFixedFont()
+{
+    return !ViewFontName.isEmpty();
+}
+
+QFont ViewFont()
+{
+    QFont font(ViewFontName);
+    font.setPointSize(ViewFontSize > 0 ? ViewFontSize : 10);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+// The application's RunGuarded, spelled out: the control layer's header brings a second
+// function of that name into this file.
+template <class TBody>
+void RunHandler(TBody&& body) noexcept
+{
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowUnknownException();
+    }
+}
+
+}  // namespace
+
+void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std::uint16_t recordLength,
+                              std::uint16_t breakByte, bool force)
+{
+    if (!page)
+        return;
+    TPageControl* pages = ui->PageControl1;
+    TSpinEdit* pageSpin = PageSpinEdit(page);
+    QLabel* breakChar = PageStateLabel(page, kBreakCharHint);
+    // A zero argument stands for the page's own value.
+    const int length = recordLength != 0 ? recordLength : (pageSpin ? pageSpin->Value() : 80);
+    const QString breakText = breakByte != 0 ? QString::number(breakByte)
+                                             : (breakChar ? breakChar->text() : kInitialBreakText);
+    // A break text that is no byte stops the switch before anything has changed.
+    const int theByte = kind == vkBreakByte ? BreakByteOfText(breakText) : 0;
+
+    bool match = false;
+    if (reuse) {
+        if (pages->ActivePageIndex() <= 0 || pages->PageCount() <= 1)
+            return;
+        for (QWidget* child : PageChildren(page)) {
+            if (auto* edit = qobject_cast<TRichEdit*>(child)) {
+                if (kind == vkRichText || kind == vkPlainText) {
+                    // The mode first: a rich edit still waiting for its file reads it when shown.
+                    edit->SetPlainTextMode(kind == vkPlainText);
+                    edit->setProperty(kViewKindProperty, int{kind});
+                    edit->show();
+                    match = true;
+                } else {
+                    edit->hide();
+                }
+            } else if (auto* image = qobject_cast<TImage*>(child)) {
+                image->setVisible(kind == vkPicture || kind == vkDecodedImage);
+                match = match || kind == vkPicture || kind == vkDecodedImage;
+            } else if (AsViewer(child, true)) {
+                child->setVisible(kind == vkHex);
+                match = match || kind == vkHex;
+            } else if (auto* editor = qobject_cast<TOvcTextFileEditor*>(child)) {
+                if (kind == vkRecordLength) {
+                    editor->show();
+                    ui->Panel12->show();
+                    ui->SpinEdit1->setValue(length);
+                    match = true;
+                } else {
+                    editor->hide();
+                    ui->Panel12->hide();
+                }
+            } else if (AsViewer(child, false)) {
+                if (kind == vkBreakByte) {
+                    child->show();
+                    ui->Panel13->show();
+                    ui->ComboBox1->setEditText(breakText);
+                    match = true;
+                } else {
+                    child->hide();
+                    ui->Panel13->hide();
+                }
+            } else if (qobject_cast<TExtlistView*>(child)) {
+                child->setVisible(kind == vkArchive);
+                match = match || kind == vkArchive;
+            }
+        }
+    }
+    ui->StatusBar1->SetPanelText(0, QString());
+    if (match && !force)
+        return;
+
+    // The page's own file, never a status text written meanwhile.
+    const QString file = PageStateLabel(page, kPanelHint) ? PageStateLabel(page, kPanelHint)->text() : QString();
+    auto* layout = qobject_cast<QGridLayout*>(page->layout());
+    const auto place = [&](QWidget* view, std::uint16_t viewKind) {
+        view->setProperty(kViewKindProperty, int{viewKind});
+        if (layout)
+            layout->addWidget(view, 0, 0);
+    };
+    // Showing a view on a page behind others brings that page to the front.
+    const auto showOnPage = [&](QWidget* view) {
+        view->show();
+        view->raise();
+        if (pages->indexOf(page) >= 0 && pages->ActivePage() != page)
+            pages->SetActivePage(page);
+    };
+
+    switch (kind) {
+    case vkRichText:
+    case vkPlainText: {
+        auto* edit = new TRichEdit(page);
+        edit->setObjectName(QStringLiteral("RichEdit"));
+        place(edit, kind);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        if (!ViewFontName.isEmpty())
+            edit->SetViewFont(ViewFontName, ViewFontSize);
+        edit->SetPlainTextMode(kind == vkPlainText);
+        connect(edit, &TRichEdit::LoadFailed, this, [](const QString& message) { ShowMessage(message); });
+        if (deferRichTextLoad_) {
+            // The view that follows at once hides this one; the file is read when first shown.
+            edit->SetPendingFile(file);
+            edit->hide();
+            if (pages->indexOf(page) >= 0)
+                pages->SetActivePage(page);
+        } else {
+            QString error;
+            if (!edit->LoadFromFile(file, &error))
+                throw std::runtime_error(error.toStdString());
+            showOnPage(edit);
+        }
+        connect(edit, &TRichEdit::SelectionChange, this,
+                [this](TRichEdit* sender) { RunHandler([&] { RichEditSelectionChange(sender); }); });
+        RichEditSelectionChange(edit);
+        break;
+    }
+    case vkPicture: {
+        auto* image = new TImage(page);
+        image->setObjectName(QStringLiteral("Image"));
+        place(image, kind);
+        image->SetCenter(true);
+        QString error;
+        if (!image->LoadFromFile(file, &error))
+            throw std::runtime_error(error.toStdString());
+        showOnPage(image);
+        break;
+    }
+    case vkDecodedImage: {
+        const QPixmap bitmap = LoadImageBitmap(file);
+        if (bitmap.isNull())
+            return;
+        auto* image = new TImage(page);
+        image->setObjectName(QStringLiteral("Image"));
+        place(image, kind);
+        image->SetCenter(true);
+        image->SetBitmap(bitmap.toImage());
+        showOnPage(image);
+        break;
+    }
+    case vkHex:
+    case vkBreakByte: {
+        auto* viewer = new TOvcFileViewer(page);
+        viewer->setObjectName(kind == vkHex ? QStringLiteral("HexViewer") : QStringLiteral("BreakViewer"));
+        place(viewer, kind);
+        viewer->SetBufferPageCount(16);
+        viewer->SetFilterChars(true);
+        viewer->SetScrollBars(TScrollStyle::ssBoth);
+        viewer->SetShowBookmarks(false);
+        if (ShowsFixedFont())
+            viewer->SetFixedFont(ViewFont());
+        viewer->SetFileName(file);
+        viewer->SetInHexMode(kind == vkHex);
+        if (kind == vkBreakByte) {
+            ui->ComboBox1->setEditText(breakText);
+            ui->Panel13->show();
+            viewer->SetTheByte(static_cast<std::uint8_t>(theByte));
+        }
+        viewer->SetIsOpen(true);
+        showOnPage(viewer);
+        if (kind == vkBreakByte) {
+            for (QWidget* child : PageChildren(pages->ActivePage())) {
+                auto* label = qobject_cast<QLabel*>(child);
+                if (label && label->property(kHintProperty).toString() == kBreakCharHint)
+                    label->setText(breakText);
+            }
+        }
+        break;
+    }
+    case vkRecordLength: {
+        auto* editor = new TOvcTextFileEditor(page);
+        editor->setObjectName(QStringLiteral("TextFileEditor"));
+        place(editor, kind);
+        editor->setEnabled(true);
+        if (ShowsFixedFont())
+            editor->SetFixedFont(ViewFont());
+        editor->SetFileName(file);
+        QString error;
+        if (!editor->SetIsOpen(true, &error))
+            throw std::runtime_error(error.toStdString());
+        editor->SetWordWrap(true);
+        editor->SetWantEnter(false);
+        ui->Panel12->show();
+        ui->SpinEdit1->setValue(length);
+        editor->SetWrapColumn(ui->SpinEdit1->value());
+        showOnPage(editor);
+        for (QWidget* child : PageChildren(pages->ActivePage())) {
+            if (auto* spin = qobject_cast<TSpinEdit*>(child))
+                spin->SetValue(length);
+        }
+        break;
+    }
+    case vkArchive: {
+        auto* list = new TExtlistView(page);
+        list->setObjectName(QStringLiteral("ArchiveList"));
+        place(list, kind);
+        list->hide();
+        list->SetAutoSort(true);
+        if (!ViewFontName.isEmpty()) {
+            QFont font(ViewFontName);
+            font.setPointSize(ViewFontSize > 0 ? ViewFontSize : 10);
+            list->setFont(font);
+        }
+        list->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Comp size"), QStringLiteral("Orig size"),
+                               QStringLiteral("Date-Time"), QStringLiteral("Path")});
+        const int widths[] = {120, 70, 70, 90, 100};
+        for (int i = 0; i < 5; ++i)
+            list->setColumnWidth(i, widths[i]);
+        const QString ext = UpperExtension(file);
+        if (ext == QLatin1String(".ZIP")) {
+            const QPointer<QWidget> guardedPage(page);
+            const QPointer<TExtlistView> guardedList(list);
+            if (!ListZipArchive(file, *list, guardedPage))
+                return;
+            // The pump may have closed the page, and the list with it.
+            if (!guardedPage || !guardedList || pages->indexOf(page) < 0)
+                return;
+        } else if (ext == QLatin1String(".LZH")) {
+            QString error;
+            if (!ListLzhArchive(0, file, list, QStringLiteral("*.*"), &error))
+                throw std::runtime_error(error.toStdString());
+        }
+        showOnPage(list);
+        ui->StatusBar1->SetPanelText(0, QStringLiteral("%1 entries").arg(list->RowCount()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool TMainForm::ListZipArchive(const QString& fileName, TExtlistView& list, const QPointer<QWidget>& page)
+{
+    const QPointer<TExtlistView> target(&list);
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    const auto copyRows = [&](const TExtlistView& store) {
+        if (!target || !page)
+            return;
+        for (int row = 0; row < store.RowCount(); ++row) {
+            target->AddRow(store.Caption(row), {store.SubItem(row, 0), store.SubItem(row, 1), store.SubItem(row, 2),
+                                                store.SubItem(row, 3)});
+        }
+    };
+    int rows = 0;
+    if (!zipListing_) {
+        // The reader's diskette prompts pump messages; a listing started from one of them takes
+        // the other branch and leaves this one's reader and rows alone.
+        zipListing_ = true;
+        try {
+            listView3_->clear();
+            zipFileReader1_->SetFileName(path);
+        } catch (...) {
+            zipListing_ = false;
+            throw;
+        }
+        zipListing_ = false;
+        rows = listView3_->RowCount();
+        copyRows(*listView3_);
+    } else {
+        TZipFileReader reader;
+        TExtlistView store;
+        reader.OnReadFile = [&store](const ZipFile& entry) { AddZipMemberRow(store, entry, TZipRowTarget::ArchivePage); };
+        reader.OnDiskPrompt = [this](const TZipDiskPrompt& prompt) { return ZipDiskPromptByMessageBox(this, prompt); };
+        reader.SetFileName(path);
+        rows = store.RowCount();
+        copyRows(store);
+    }
+    // The rows are on the page before the window gets to run anything else.
+    QApplication::processEvents();
+    return rows > 0;
+}
+
+void TMainForm::ZipFileReader1ReadFile(const ZipFile& entry)
+{
+    AddZipMemberRow(*listView3_, entry, TZipRowTarget::ArchivePage);
+}
+
+TMainForm::TPageState TMainForm::GetPageState(QWidget* page) const
+{
+    if (pageStateStep_)
+        return page ? pageStateStep_(page) : TPageState{};
+    TPageState state;
+    // Only a file page has a state; the search page has none.
+    if (!page || !PageStateLabel(page, kPanelHint))
+        return state;
+    state.fileName = QStringLiteral(" ");
+    state.kind = vkNone;
+    const TSpinEdit* pageSpin = PageSpinEdit(page);
+    const QLabel* breakChar = PageStateLabel(page, kBreakCharHint);
+    for (QWidget* child : PageChildren(page)) {
+        auto* label = qobject_cast<QLabel*>(child);
+        if (label && label->property(kHintProperty).toString() == kPanelHint) {
+            if (label->text() != kCaptureFileName)
+                state.fileName = label->text();
+            continue;
+        }
+        if (!IsShown(child))
+            continue;
+        if (qobject_cast<TRichEdit*>(child)) {
+            state.kind = vkPlainText;
+        } else if (qobject_cast<TImage*>(child)) {
+            state.kind = vkPicture;
+        } else if (qobject_cast<TOvcTextFileEditor*>(child)) {
+            state.kind = vkRecordLength;
+            state.recordLength = static_cast<std::uint16_t>(pageSpin ? pageSpin->Value() : 0);
+        } else if (AsViewer(child, true)) {
+            state.kind = vkHex;
+        } else if (AsViewer(child, false)) {
+            state.kind = vkBreakByte;
+            // The break list checks every text before it reaches the page, so this reads.
+            int value = 0;
+            if (breakChar && CheckBreakByteText(breakChar->text().toStdString(), value) == TBreakByteCheck::Ok)
+                state.breakByte = static_cast<std::uint16_t>(value);
+        } else if (qobject_cast<TExtlistView*>(child)) {
+            state.kind = vkArchive;
+        }
+    }
+    return state;
+}
+
+void TMainForm::SetViewMenuChecks(bool defaultView, bool hex, bool recordLength, bool breakByte)
+{
+    ui->DefaultView1->setChecked(defaultView);
+    ui->HexView1->setChecked(hex);
+    ui->ViewbyRecordLength1->setChecked(recordLength);
+    ui->ViewbyBreakCharacter1->setChecked(breakByte);
+}
+
+QPixmap TMainForm::LoadImageBitmap(const QString& fileName)
+{
+    TPackedDib dib = LoadImageDib(QFile::encodeName(fileName).constData(), 1);
+    if (!dib) {
+        ShowMessage(QStringLiteral("Unable to load the image: ") + fileName);
+        return QPixmap();
+    }
+    FreeImageDib(DecodedImage);
+    DecodedImage = dib;
+    QPixmap bitmap = DibToBitmap(dib);
+    if (bitmap.isNull())
+        ShowMessage(QStringLiteral("Unable to create Bitmap from image: ") + fileName);
+    return bitmap;
+}
+
+void TMainForm::PageControl1Change()
+{
+    TStatusBar* status = ui->StatusBar1;
+    for (int i = 0; i < 3; ++i)
+        status->SetPanelText(i, QString());
+    ui->Panel12->hide();
+    ui->Panel13->hide();
+    TPageControl* pages = ui->PageControl1;
+    QWidget* page = pages->ActivePage();
+    if (!page || pages->ActivePageIndex() == 0)
+        return;
+    const TSpinEdit* pageSpin = PageSpinEdit(page);
+    const int length = pageSpin ? pageSpin->Value() : 80;
+    const QLabel* breakChar = PageStateLabel(page, kBreakCharHint);
+    const QString breakText = breakChar ? breakChar->text() : kInitialBreakText;
+    if (const QLabel* panel = PageStateLabel(page, kPanelHint))
+        status->SetPanelText(2, panel->text());
+    for (QWidget* child : PageChildren(page)) {
+        if (!IsShown(child))
+            continue;
+        if (qobject_cast<TOvcTextFileEditor*>(child)) {
+            ui->Panel12->show();
+            ui->SpinEdit1->setValue(length);
+        } else if (AsViewer(child, false)) {
+            ui->Panel13->show();
+            ui->ComboBox1->setEditText(breakText);
+        }
+    }
+}
+
+void TMainForm::RichEditSelectionChange(TRichEdit* sender)
+{
+    if (!sender)
+        return;
+    const int start = sender->SelStart();
+    const int line = sender->LineFromChar(start);
+    const int column = start - sender->LineIndex(line);
+    ui->StatusBar1->SetPanelText(0, GroupedNumber(line + 1) + QLatin1Char(',') + GroupedNumber(column + 1));
+    ui->StatusBar1->SetPanelText(1, GroupedNumber(start));
+}
+
+namespace {
+
+// The view commands, the refresh included, act on a file page, never on a capture.
+bool FilePageActive(const TMainForm& form, const TPageControl& pages)
+{
+    return pages.ActivePageIndex() > 0 && form.PageFileName(pages.ActivePageIndex()) != kCaptureFileName;
+}
+
+}  // namespace
+
+void TMainForm::DefaultView1Click()
+{
+    if (!FilePageActive(*this, *ui->PageControl1))
+        return;
+    SetViewMenuChecks(true, false, false, false);
+    BuildPageView(true, ViewKindForFile(UpperExtension(PageFileName(ui->PageControl1->ActivePageIndex()))), ui->PageControl1->ActivePage(), 0, 0, false);
+}
+
+void TMainForm::HexView1Click()
+{
+    if (!FilePageActive(*this, *ui->PageControl1))
+        return;
+    SetViewMenuChecks(false, true, false, false);
+    BuildPageView(true, vkHex, ui->PageControl1->ActivePage(), 0, 0, false);
+}
+
+void TMainForm::ViewbyRecordLength1Click()
+{
+    if (!FilePageActive(*this, *ui->PageControl1))
+        return;
+    SetViewMenuChecks(false, false, true, false);
+    BuildPageView(true, vkRecordLength, ui->PageControl1->ActivePage(), 0, 0, false);
+}
+
+void TMainForm::ViewbyBreakCharacter1Click()
+{
+    if (!FilePageActive(*this, *ui->PageControl1))
+        return;
+    SetViewMenuChecks(false, false, false, true);
+    BuildPageView(true, vkBreakByte, ui->PageControl1->ActivePage(), 0, 0, false);
+}
+
+void TMainForm::SpeedButton11Click()
+{
+    TPageControl* pages = ui->PageControl1;
+    if (!FilePageActive(*this, *pages))
+        return;
+    QWidget* page = pages->ActivePage();
+    TPageState state = GetPageState(page);
+    // The page state names any rich edit 1 and any image 2; the refresh keeps what the page
+    // shows: formatted rich text stays formatted, a decoded image stays decoded.
+    if (state.kind == vkPlainText || state.kind == vkPicture) {
+        for (QWidget* child : PageChildren(page)) {
+            const bool text = qobject_cast<TRichEdit*>(child) != nullptr;
+            const bool image = qobject_cast<TImage*>(child) != nullptr;
+            if (IsShown(child) && ((state.kind == vkPlainText && text) || (state.kind == vkPicture && image)))
+                state.kind = static_cast<std::uint16_t>(child->property(kViewKindProperty).toInt());
+        }
+    }
+    BuildPageView(true, state.kind, page, state.recordLength, state.breakByte, true);
+}
+
+void TMainForm::SpinEdit1Change()
+{
+    const int value = ui->SpinEdit1->value();
+    for (QWidget* child : PageChildren(ui->PageControl1->ActivePage())) {
+        if (auto* editor = qobject_cast<TOvcTextFileEditor*>(child))
+            editor->SetWrapColumn(value);
+        else if (auto* spin = qobject_cast<TSpinEdit*>(child))
+            spin->SetValue(value);
+    }
+}
+
+void TMainForm::ComboBox1Change()
+{
+    const QString text = ui->ComboBox1->currentText();
+    // Checked first: a text that is no byte changes neither the viewers nor the page.
+    const int value = BreakByteOfText(text);
+    const QString head = QString::fromStdString(BreakByteHead(text.toStdString()));
+    for (QWidget* child : PageChildren(ui->PageControl1->ActivePage())) {
+        if (auto* viewer = AsViewer(child, false)) {
+            viewer->SetTheByte(static_cast<std::uint8_t>(value));
+        } else if (auto* label = qobject_cast<QLabel*>(child)) {
+            if (label->property(kHintProperty).toString() == kBreakCharHint)
+                label->setText(head);
+        }
+    }
+}
