@@ -7,4 +7,5 @@ list(APPEND APPLICATION_LIBS orbelane_viewer_control orbelane_image_decoding orb
 
 orbelane_add_test(application_pages_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainForm_Pages_test.h ${CMAKE_CURRENT_LIST_DIR}/MainForm_Pages_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/MainForm_Views_test.cpp
   LIBS orbelane_application)
