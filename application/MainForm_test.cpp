@@ -500,10 +500,26 @@ TEST_F(MainFormTest, WithoutATrayTheWindowMinimisesNormally)
     auto form = MakeForm();
     form->show();
     form->WMSysCommand(TMainForm::kScMinimize);
+    QCoreApplication::processEvents();  // the state change must not try the tray a second time
     EXPECT_EQ(messages_, QStringList{QStringLiteral("Error handling the system tray!")});
     EXPECT_FALSE(form->TrayIconShown());
     EXPECT_TRUE(form->isMinimized());
     EXPECT_FALSE(form->isHidden());  // still reachable from the task bar
+}
+
+TEST_F(MainFormTest, TheTitleBarsMinimiseAlsoGoesToTheTray)
+{
+    auto form = MakeForm();
+    form->show();
+    form->setWindowState(Qt::WindowMinimized);  // as the window manager reports it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->TrayIconShown(); }));
+    EXPECT_TRUE(form->isHidden());
+    form->RestoreFromTray();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->TrayIconShown());
+    EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(MainFormTest, IconTypeZeroMinimisesWithoutIcon)

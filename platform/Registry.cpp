@@ -47,6 +47,10 @@ struct TNode {
     }
 };
 
+// Far beyond any settings the program writes; a larger file is not ours and is not read into
+// memory.
+constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+
 constexpr TRegRoot kRoots[] = {TRegRoot::CurrentUser, TRegRoot::ClassesRoot, TRegRoot::LocalMachine};
 
 // What identifies one version of the file on disk: a replacement by rename changes the inode.
@@ -170,6 +174,11 @@ bool ReadWholeFile(const QByteArray& path, std::string& out, int& error)
         ::close(fd);
         return false;
     }
+    if (st.st_size > kMaxFileBytes) {
+        error = EFBIG;
+        ::close(fd);
+        return false;
+    }
     char buffer[65536];
     while (true) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -183,6 +192,11 @@ bool ReadWholeFile(const QByteArray& path, std::string& out, int& error)
         if (n == 0)
             break;
         out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > static_cast<std::size_t>(kMaxFileBytes)) {
+            error = EFBIG;
+            ::close(fd);
+            return false;
+        }
     }
     ::close(fd);
     return true;
@@ -195,6 +209,11 @@ QString AsideName(const QString& filePath)
     for (int i = 2; QFileInfo::exists(candidate); ++i)
         candidate = filePath + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(i);
     return candidate;
+}
+
+QString Where(const TRegFileResult& parsed)
+{
+    return parsed.line > 0 ? QStringLiteral(" (line %1)").arg(parsed.line) : QStringLiteral(" (too large)");
 }
 
 void Notice(TStore& store, const QString& message)
@@ -227,15 +246,20 @@ void Load(TStore& store, bool force)
     }
     std::string text;
     int error = 0;
+    TRegFileResult parsed;
     if (!ReadWholeFile(native, text, error)) {
-        // Unreadable (permissions, not a file): run on defaults; writing will report the fault.
-        ResetTree(store.tree);
-        return;
-    }
-    TRegFileResult parsed = ParseRegistryFile(text);
-    if (parsed.code == TRegFileCode::Ok) {
-        BuildTree(store.tree, parsed.keys);
-        return;
+        if (error != EFBIG) {
+            // Unreadable (permissions, not a file): run on defaults; writing reports the fault.
+            ResetTree(store.tree);
+            return;
+        }
+        parsed.code = TRegFileCode::BadValueLine;  // too large to be a settings file
+    } else {
+        parsed = ParseRegistryFile(text);
+        if (parsed.code == TRegFileCode::Ok) {
+            BuildTree(store.tree, parsed.keys);
+            return;
+        }
     }
     ResetTree(store.tree);
     if (store.lockFd < 0) {
@@ -250,13 +274,13 @@ void Load(TStore& store, bool force)
     const QString aside = AsideName(path);
     if (::rename(native.constData(), QFile::encodeName(aside).constData()) == 0) {
         store.stamp = StampOf(native);
-        Notice(store, QStringLiteral("The settings file %1 could not be read (line %2). It was kept as %3, "
+        Notice(store, QStringLiteral("The settings file %1 could not be read%2. It was kept as %3, "
                                      "and Orbelane starts with its default settings.")
-                          .arg(path).arg(parsed.line).arg(aside));
+                          .arg(path, Where(parsed), aside));
     } else {
-        Notice(store, QStringLiteral("The settings file %1 could not be read (line %2). Orbelane runs with its "
-                                     "default settings and cannot save them.")
-                          .arg(path).arg(parsed.line));
+        Notice(store, QStringLiteral("The settings file %1 could not be read%2. Orbelane runs with its "
+                                     "default settings.")
+                          .arg(path, Where(parsed)));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +217,15 @@ TEST_F(RegistryTest, FailuresRaiseTheStoresMessages)
         EXPECT_STREQ(error.what(), "Failed to set data for 'WinTop'");
     }
     EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, QString(), QStringLiteral("WinTop")).has_value());
+}
+
+TEST_F(RegistryTest, AHugeFileIsNotReadIntoMemory)
+{
+    ReplaceFile("REGEDIT4\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(RegistryFilePath()).constData(), 17 * 1024 * 1024), 0);
+    EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")).has_value());
+    EXPECT_FALSE(QFile::exists(RegistryFilePath()));
+    EXPECT_EQ(QDir(config_.Path() + QStringLiteral("/orbelane")).entryList({QStringLiteral("registry.reg.bad-*")}, QDir::Files).size(), 1);
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("1"));
+    EXPECT_LT(QFileInfo(RegistryFilePath()).size(), 1024);
 }
