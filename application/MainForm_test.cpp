@@ -642,3 +642,25 @@ TEST_F(MainFormTest, ShownWithoutActivationStillDoesTheStartUpWork)
     QCoreApplication::processEvents();
     EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/cwd/a.txt"), 0, 0, 0}}));
 }
+
+TEST_F(MainFormTest, AStoreThatCannotBeWrittenNeverStopsTheProgram)
+{
+    QFile blocker(config_.Path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    auto form = MakeForm({QStringLiteral("/cwd/a.txt")});
+    EXPECT_EQ(form->Left(), 100);
+    form->FormActivate();
+    EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/cwd/a.txt"), 0, 0, 0}}));
+    EXPECT_TRUE(messages_.isEmpty());
+    AddPage(*form, {QStringLiteral("/d/A.txt"), 1, 0, 0});
+    form->show();
+    // The history cannot be written: the user is told, and the window closes all the same.
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Failed to create key")));
+    form.reset();
+    EXPECT_EQ(messages_.size(), 2);  // and the rectangle at destruction
+}

@@ -2,6 +2,8 @@
 #include "ScopedConfigHome_test.h"
 
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,4 +75,20 @@ TEST_F(RegIniFileTest, SectionsListAndErase)
     ini.EraseSection(QStringLiteral("History"));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("History")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Email"), QStringLiteral("SMTPServer"), QString()), QStringLiteral("mail"));
+}
+
+TEST_F(RegIniFileTest, AStoreThatCannotBeWrittenStillReads)
+{
+    QFile blocker(config_.Path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    TRegIniFile ini(kKey);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("StartWith"), 3), 3);
+    try {
+        ini.WriteInteger(QStringLiteral("Config"), QStringLiteral("StartWith"), 1);
+        FAIL() << "no error";
+    } catch (const ERegistryError& error) {
+        EXPECT_STREQ(error.what(), "Failed to create key Software\\Vesk Software\\Orbelane\\Config");
+    }
 }
