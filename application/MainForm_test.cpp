@@ -645,10 +645,7 @@ TEST_F(MainFormTest, ShownWithoutActivationStillDoesTheStartUpWork)
 
 TEST_F(MainFormTest, AStoreThatCannotBeWrittenNeverStopsTheProgram)
 {
-    QFile blocker(config_.Path() + QStringLiteral("/blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    config_.MakeUnwritable();
     auto form = MakeForm({QStringLiteral("/cwd/a.txt")});
     EXPECT_EQ(form->Left(), 100);
     form->FormActivate();

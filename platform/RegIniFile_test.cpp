@@ -79,10 +79,7 @@ TEST_F(RegIniFileTest, SectionsListAndErase)
 
 TEST_F(RegIniFileTest, AStoreThatCannotBeWrittenStillReads)
 {
-    QFile blocker(config_.Path() + QStringLiteral("/blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    config_.MakeUnwritable();
     TRegIniFile ini(kKey);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("StartWith"), 3), 3);
     try {

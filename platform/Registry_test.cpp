@@ -206,10 +206,7 @@ TEST_F(RegistryTest, FailuresRaiseTheStoresMessages)
 
     RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Kept"), QStringLiteral("1"));
     // The configuration folder is a file now: nothing can be written there.
-    QFile blocker(config_.Path() + QStringLiteral("/blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    config_.MakeUnwritable();
     try {
         RegWriteValue(TRegRoot::CurrentUser, QString(), QStringLiteral("WinTop"), QStringLiteral("7"));
         FAIL() << "no error";
