@@ -204,6 +204,11 @@ TEST_F(RegistryTest, FailuresRaiseTheStoresMessages)
         EXPECT_EQ(QString::fromUtf8(error.what()).left(22), QStringLiteral("Failed to create key S"));
     }
 
+    QString deep;
+    for (int i = 0; i < 513; ++i)
+        deep += QStringLiteral("K\\");
+    EXPECT_THROW(RegCreateKey(TRegRoot::CurrentUser, deep), ERegistryError);
+
     RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Kept"), QStringLiteral("1"));
     // The configuration folder is a file now: nothing can be written there.
     config_.MakeUnwritable();
