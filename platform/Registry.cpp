@@ -367,6 +367,10 @@ bool Lock(TStore& store)
     if (fd < 0)
         return false;
     while (::flock(fd, LOCK_EX) != 0) {
+        // A file system without locks (some network mounts) still gets whole-file
+        // replacement; only the merge with another copy's changes is then not guarded.
+        if (errno == ENOLCK || errno == EOPNOTSUPP)
+            break;
         if (errno != EINTR) {
             ::close(fd);
             return false;
