@@ -55,9 +55,16 @@ TOvcBase::TOvcBase(QWidget* parent) : QWidget(parent) {}
 
 void TOvcBase::HandleNeeded()
 {
-    if (!handleAllocated_) {
+    if (handleAllocated_)
+        return;
+    // The window counts as made while CreateWnd runs, so that what it calls (measuring, the
+    // scroll bars) sees a window; a failure leaves the control without one.
+    handleAllocated_ = true;
+    try {
         CreateWnd();
-        handleAllocated_ = true;
+    } catch (...) {
+        handleAllocated_ = false;
+        throw;
     }
 }
 
