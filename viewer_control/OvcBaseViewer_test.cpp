@@ -384,11 +384,13 @@ TEST(BaseViewer, TabsExpandOnScreenAndUnprintablesShowTheDefaultCharacter)
     TViewerTestForm form;
     TMemoryViewer& v = form.Viewer();
     UseSolidColours(v);
-    form.Load({"a\tb", std::string("a") + std::string(7, ' ') + "b", "\x01", "."});
+    form.Load({"a\tb", std::string("a") + std::string(7, ' ') + "b", "\x01", ".", "\x81"});
     const int rh = v.GetRowHeight();
     const QImage img = GrabClient(v);
     EXPECT_EQ(img.copy(16, 0, 200, rh), img.copy(16, rh, 200, rh));
     EXPECT_EQ(img.copy(16, 2 * rh, 200, rh), img.copy(16, 3 * rh, 200, rh));
+    // A byte the code page leaves undefined shows as the default character too.
+    EXPECT_EQ(img.copy(16, 4 * rh, 200, rh), img.copy(16, 3 * rh, 200, rh));
     v.SetExpandTabs(false);
     const QImage raw = GrabClient(v);
     EXPECT_NE(raw.copy(16, 0, 200, rh), raw.copy(16, rh, 200, rh));
@@ -595,4 +597,22 @@ TEST(BaseViewer, BorderAndScrollBarSettingsLayTheWindowOutAgain)
     // Scrolling still works through the keys without bars.
     v.SetCaretPosition(60, 0, false);
     EXPECT_EQ(v.GetTopLine(), 60 - v.GetVisibleRows() + 1);
+}
+
+TEST(BaseViewer, ContentGivenBeforeTheWindowExistsShowsOnceItDoes)
+{
+    TViewerTestForm form(20, 40, false);
+    TMemoryViewer& v = form.Viewer();
+    v.SetLines(NumberedLines(300));
+    v.SetCaretPosition(250, 2, false);
+    EXPECT_FALSE(v.HandleAllocated());
+    form.Form().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.HandleAllocated());
+    EXPECT_EQ(v.GetLineCount(), 300);
+    EXPECT_EQ(v.CaretPos, (TViewerPos{250, 2}));
+    EXPECT_GT(v.GetVisibleRows(), 1);
+    EXPECT_EQ(v.GetMaxTop(), 300 - v.GetVisibleRows());
+    EXPECT_EQ(v.VertScrollBar()->maximum(), v.GetScrollRange());
+    EXPECT_EQ(v.HorzScrollBar()->maximum(), 512);
 }
