@@ -422,6 +422,22 @@ TEST(ZipFileReader, AssignmentDuringAReadingIsRefused)
     EXPECT_EQ(reader.FileCount(), 8u);
 }
 
+TEST(ZipFileReader, AHandlerReplacedDuringAReadingServesTheNextOne)
+{
+    TZipFileReader reader;
+    int first = 0;
+    int second = 0;
+    reader.OnReadFile = [&](const ZipFile&) {
+        ++first;
+        reader.OnReadFile = [&second](const ZipFile&) { ++second; };
+    };
+    reader.SetFileName(FixturePath("r.zip"));
+    EXPECT_EQ(first, 8);
+    EXPECT_EQ(second, 0);
+    reader.SetFileName(FixturePath("r.zip"));
+    EXPECT_EQ(second, 8);
+}
+
 TEST(ZipFileReader, AssigningTheSameNameReadsAgain)
 {
     TZipFileReader reader;
