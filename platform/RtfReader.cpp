@@ -15,6 +15,7 @@ struct TParProps {
     TRtfAlign align = TRtfAlign::Left;
     int left = 0, right = 0, first = 0, before = 0, after = 0;
     std::vector<int> tabs;
+    bool inTable = false;
 };
 
 struct TState {
@@ -26,7 +27,7 @@ struct TState {
 
 // Control words the reader acts on; everything else is ignored (or, after \*, skipped).
 enum class TWord {
-    Par, Line, Tab, Cell, Row, Sect, Page, Pard, Plain,
+    Par, Line, Tab, Cell, Row, Sect, Page, Pard, Plain, InTable,
     Bold, Italic, Underline, UnderlineNone, Strike, Hidden, Super, Sub, NoSuperSub, Up, Down,
     FontSize, Font, ForeColor, BackColor,
     AlignLeft, AlignCenter, AlignRight, AlignJustify, LeftIndent, RightIndent, FirstIndent,
@@ -51,7 +52,7 @@ const std::unordered_map<std::string_view, TWordInfo>& WordTable()
         auto add = [&t](std::string_view name, TWord word) { t.emplace(name, TWordInfo{word}); };
         auto chr = [&t](std::string_view name, char16_t ch) { t.emplace(name, TWordInfo{TWord::Char, ch}); };
         add("par", TWord::Par); add("line", TWord::Line); add("tab", TWord::Tab);
-        add("cell", TWord::Cell); add("nestcell", TWord::Cell); add("row", TWord::Row);
+        add("cell", TWord::Cell); add("nestcell", TWord::Cell); add("row", TWord::Row); add("intbl", TWord::InTable);
         add("nestrow", TWord::Row); add("sect", TWord::Sect); add("page", TWord::Page);
         add("pard", TWord::Pard); add("plain", TWord::Plain);
         add("b", TWord::Bold); add("i", TWord::Italic);
@@ -187,6 +188,7 @@ private:
     void Char(char16_t c);
     void Byte(std::uint8_t b);
     void EndParagraph();
+    void FlushCellBreak();
     void SetParagraphProps(TRtfParagraph& p) const;
     void FinishPicture();
     void CommitFont();
@@ -203,6 +205,7 @@ private:
     int overflowDepth_ = 0;       // groups opened beyond RtfMaxDepth, whose content is dropped
     bool ignorable_ = false;      // a \* was just read
     int ucSkip_ = 0;
+    bool cellBreakPending_ = false;
     bool unbalanced_ = false;
     bool tooDeep_ = false;
     std::unordered_map<int, int> fontByNumber_;
@@ -460,15 +463,43 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
     const bool inPicture = cur_.dest == TDest::Picture;
     switch (word) {
     case TWord::Par:
+        if (cur_.dest != TDest::Text)
+            break;
+        // A paragraph mark inside a table cell is usually the cell's last: it waits, so that
+        // the cells of a row share one line unless more text follows in the same cell.
+        if (cur_.par.inTable) {
+            FlushCellBreak();
+            cellBreakPending_ = true;
+        } else {
+            EndParagraph();
+        }
+        break;
     case TWord::Sect:
     case TWord::Page:
-    case TWord::Row:
-        if (cur_.dest == TDest::Text)
+        if (cur_.dest == TDest::Text) {
+            cellBreakPending_ = false;
             EndParagraph();
+        }
         break;
+    case TWord::Row:
+        if (cur_.dest == TDest::Text) {
+            cellBreakPending_ = false;
+            std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
+            if (!runs.empty() && runs.back().picture < 0 && !runs.back().text.empty() && runs.back().text.back() == u'\t') {
+                runs.back().text.pop_back();
+                if (runs.back().text.empty())
+                    runs.pop_back();
+            }
+            EndParagraph();
+        }
+        break;
+    case TWord::InTable: p.inTable = true; break;
     case TWord::Line: Char(u'\u2028'); break;
-    case TWord::Tab:
-    case TWord::Cell: Char(u'\t'); break;
+    case TWord::Tab: Char(u'\t'); break;
+    case TWord::Cell:
+        cellBreakPending_ = false;
+        Char(u'\t');
+        break;
     case TWord::Char: Char(it->second.ch); break;
     case TWord::Pard: p = TParProps{}; break;
     case TWord::Plain: f = TRtfCharFormat{}; break;
@@ -645,12 +676,21 @@ void TRtfParser::Char(char16_t c)
     }
     if (cur_.dest != TDest::Text || cur_.fmt.hidden)
         return;
+    FlushCellBreak();
     std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
     if (runs.empty() || runs.back().picture >= 0 || !(runs.back().format == cur_.fmt)) {
         runs.emplace_back();
         runs.back().format = cur_.fmt;
     }
     runs.back().text += c;
+}
+
+void TRtfParser::FlushCellBreak()
+{
+    if (cellBreakPending_) {
+        cellBreakPending_ = false;
+        EndParagraph();
+    }
 }
 
 void TRtfParser::EndParagraph()
@@ -675,6 +715,7 @@ void TRtfParser::FinishPicture()
     if (pictureTooLarge_ || picture_.data.empty() || picturesTotal_ + picture_.data.size() > RtfMaxPictures
         || cur_.dest != TDest::Text || cur_.fmt.hidden)
         return;
+    FlushCellBreak();
     picturesTotal_ += picture_.data.size();
     doc_.pictures.push_back(std::move(picture_));
     picture_ = TRtfPicture{};

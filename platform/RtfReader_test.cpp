@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfTextTest, testing::Values(
     TextCase{"extra_close", R"({\rtf1 a}}}b)", "a"},
     TextCase{"control_word_number_clamped", R"({\rtf1\fs99999999999999999999 x})", "x"},
     TextCase{"lone_surrogate_repaired", R"({\rtf1 \u-10179?x})", "\xEF\xBF\xBDx"},
+    TextCase{"table_cells", R"({\rtf1\trowd\cellx100\cellx200{\pard\intbl a\par}\cell{\pard\intbl b\par}\cell\row after\par})", "a\tb\nafter"},
+    TextCase{"two_paragraphs_in_cell", R"({\rtf1{\pard\intbl a\par b\cell}\row})", "a\nb"},
     TextCase{"not_rtf", "plain text", "", TRtfCode::NotRtf}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -153,8 +155,8 @@ TEST(RtfReader, PandocFile)
     EXPECT_EQ(text.rfind("Heading One\nPlain text with bold words, italic words and struck words.\n"
                          "Accents: caf\xC3\xA9, na\xC3\xAFve, \xC3\x86r\xC3\xB8; a euro sign \xE2\x82\xAC and an em dash \xE2\x80\x94.\n"
                          "\xE2\x80\xA2\tfirst item\n\xE2\x80\xA2\tsecond item", 0), 0u) << text;
-    EXPECT_NE(text.find("Left"), std::string::npos);
-    EXPECT_NE(text.find("Right"), std::string::npos);
+    // Each table row is one line, its cells separated by TABs.
+    EXPECT_NE(text.find("\nLeft\tRight\na\tb\n"), std::string::npos) << text;
     const TRtfRun* heading = FindRun(doc, u"Heading One");
     ASSERT_NE(heading, nullptr);
     EXPECT_TRUE(heading->format.bold);
