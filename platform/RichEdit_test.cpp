@@ -117,6 +117,16 @@ TEST(TRichEdit, RtfPictureIsShown)
     EXPECT_EQ(edit.toPlainText(), QString("a") + QChar(0xFFFC) + "b");
 }
 
+TEST(TRichEdit, RtfCodePagesBeyondWindows1252)
+{
+    TRichEdit edit;
+    edit.LoadFromBytes("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset161 Arial;}"
+                       "{\\f2\\fcharset238 Arial;}{\\f3\\fcharset128 MS Gothic;}}"
+                       "\\f0\\'cf\\'f0\\'e8 \\f1\\'e1 \\f2\\'b9 \\f3\\'e9}");
+    // Cyrillic, Greek, Central European; a double-byte page falls back to Windows-1252.
+    EXPECT_EQ(edit.toPlainText().toStdString(), "\xD0\x9F\xD1\x80\xD0\xB8 \xCE\xB1 \xC4\x85 \xC3\xA9");
+}
+
 TEST(TRichEdit, BrokenRtfShowsWhatItCan)
 {
     TRichEdit edit;

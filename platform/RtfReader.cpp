@@ -172,7 +172,8 @@ void RepairSurrogates(std::u16string& text)
 
 class TRtfParser {
 public:
-    TRtfParser(std::span<const std::uint8_t> data, TRtfDocument& doc) : data_(data), doc_(doc) {}
+    TRtfParser(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder)
+        : data_(data), doc_(doc), decoder_(decoder) {}
     TRtfCode Run();
 
 private:
@@ -199,6 +200,7 @@ private:
 
     std::span<const std::uint8_t> data_;
     TRtfDocument& doc_;
+    TRtfCodePageDecoder decoder_;
     std::size_t pos_ = 0;
     std::vector<TState> stack_;
     TState cur_;
@@ -661,6 +663,12 @@ void TRtfParser::Byte(std::uint8_t b)
     case 437: Char(Cp437ToUnicode(b)); return;
     case -1: Char(b == 0xB7 ? u'\u2022' : Cp1252ToUnicode(b)); return;   // symbol font bullet
     default:
+        if (decoder_) {
+            if (const char16_t c = decoder_(codePage, b); c != 0) {
+                Char(c);
+                return;
+            }
+        }
         doc_.codePageSupported = false;
         Char(Cp1252ToUnicode(b));
         return;
@@ -772,14 +780,14 @@ bool SniffRtf(std::span<const std::uint8_t> data)
     return std::equal(magic.begin(), magic.end(), data.begin() + i);
 }
 
-TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc)
+TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder)
 {
     doc = TRtfDocument{};
     if (data.size() > RtfMaxInput)
         return TRtfCode::TooLarge;
     if (!SniffRtf(data))
         return TRtfCode::NotRtf;
-    TRtfParser parser(data, doc);
+    TRtfParser parser(data, doc, decoder);
     return parser.Run();
 }
 
