@@ -1,4 +1,5 @@
 #include "OvcTextFileEditor.h"
+#include "ViewsTest_p.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,6 @@
 #include <memory>
 
 namespace {
-
-QString TempFile(const char* name, const QByteArray& bytes)
-{
-    const QString dir = qEnvironmentVariable("ORBELANE_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-    return path;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 // A form with a controller, as the main window has, holding one editor.
 struct EditorForm {
@@ -54,7 +37,7 @@ struct EditorForm {
 TEST(TOvcTextFileEditor, OpensAndWrapsAtTheRecordLength)
 {
     const QByteArray text = "the quick brown fox jumps over the lazy dog\r\nshort\r\n\r\nabcdefghijklmnop";
-    const QString path = TempFile("record.txt", text);
+    const QString path = ViewsTempFile("record.txt", text);
     EditorForm f;
     f.editor->SetFileName(path);
     f.editor->SetWrapColumn(10);
@@ -136,7 +119,7 @@ TEST(TOvcTextFileEditor, KeysMoveSelectAndCopy)
 
 TEST(TOvcTextFileEditor, EditsAreNeverSaved)
 {
-    const QString path = TempFile("edited.txt", "abc def\nxyz");
+    const QString path = ViewsTempFile("edited.txt", "abc def\nxyz");
     EditorForm f;
     f.editor->SetFileName(path);
     ASSERT_TRUE(f.editor->SetIsOpen(true));
@@ -159,7 +142,7 @@ TEST(TOvcTextFileEditor, EditsAreNeverSaved)
     QTest::keyClick(f.editor, Qt::Key_Delete);
     EXPECT_EQ(f.editor->Paragraph(1), "yz");
     EXPECT_TRUE(f.editor->Modified());
-    EXPECT_EQ(FileBytes(path), QByteArray("abc def\nxyz"));
+    EXPECT_EQ(ViewsFileBytes(path), QByteArray("abc def\nxyz"));
 }
 
 TEST(TOvcTextFileEditor, SearchForwardIgnoringCase)
