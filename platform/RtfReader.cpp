@@ -190,7 +190,7 @@ private:
     void Byte(std::uint8_t b);
     void EndParagraph();
     void FlushCellBreak();
-    void SetParagraphProps(TRtfParagraph& p) const;
+    void SetParagraphProps(TRtfParagraph& p);
     void FinishPicture();
     void CommitFont();
     void CommitColor();
@@ -208,6 +208,8 @@ private:
     bool ignorable_ = false;      // a \* was just read
     int ucSkip_ = 0;
     bool cellBreakPending_ = false;
+    std::size_t runCount_ = 0;
+    std::size_t tabStopsKept_ = 0;
     bool unbalanced_ = false;
     bool tooDeep_ = false;
     std::unordered_map<int, int> fontByNumber_;
@@ -686,10 +688,14 @@ void TRtfParser::Char(char16_t c)
         return;
     FlushCellBreak();
     std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
-    if (runs.empty() || runs.back().picture >= 0 || !(runs.back().format == cur_.fmt)) {
+    const bool budgetLeft = runCount_ < RtfMaxRuns;
+    if (runs.empty() || (budgetLeft && (runs.back().picture >= 0 || !(runs.back().format == cur_.fmt)))) {
         runs.emplace_back();
         runs.back().format = cur_.fmt;
+        ++runCount_;
     }
+    if (runs.back().picture >= 0)
+        return;   // out of runs, and the last one is a picture: the text has nowhere to go
     runs.back().text += c;
 }
 
@@ -703,11 +709,18 @@ void TRtfParser::FlushCellBreak()
 
 void TRtfParser::EndParagraph()
 {
+    if (doc_.paragraphs.size() >= RtfMaxParagraphs) {
+        const TDest dest = cur_.dest;
+        cur_.dest = TDest::Text;
+        Char(u'\u2028');
+        cur_.dest = dest;
+        return;
+    }
     SetParagraphProps(doc_.paragraphs.back());
     doc_.paragraphs.emplace_back();
 }
 
-void TRtfParser::SetParagraphProps(TRtfParagraph& p) const
+void TRtfParser::SetParagraphProps(TRtfParagraph& p)
 {
     p.align = cur_.par.align;
     p.leftTwips = cur_.par.left;
@@ -715,13 +728,17 @@ void TRtfParser::SetParagraphProps(TRtfParagraph& p) const
     p.firstTwips = cur_.par.first;
     p.spaceBeforeTwips = cur_.par.before;
     p.spaceAfterTwips = cur_.par.after;
-    p.tabsTwips = cur_.par.tabs;
+    if (tabStopsKept_ + cur_.par.tabs.size() <= RtfMaxTabStops) {
+        p.tabsTwips = cur_.par.tabs;
+        tabStopsKept_ += cur_.par.tabs.size();
+    }
 }
 
 void TRtfParser::FinishPicture()
 {
     if (pictureTooLarge_ || picture_.data.empty() || picturesTotal_ + picture_.data.size() > RtfMaxPictures
-        || cur_.dest != TDest::Text || cur_.fmt.hidden)
+        || doc_.pictures.size() >= RtfMaxPictureCount || runCount_ >= RtfMaxRuns || cur_.dest != TDest::Text
+        || cur_.fmt.hidden)
         return;
     FlushCellBreak();
     picturesTotal_ += picture_.data.size();
@@ -731,6 +748,7 @@ void TRtfParser::FinishPicture()
     run.format = cur_.fmt;
     run.picture = static_cast<int>(doc_.pictures.size()) - 1;
     doc_.paragraphs.back().runs.push_back(std::move(run));
+    ++runCount_;
 }
 
 void TRtfParser::CommitFont()

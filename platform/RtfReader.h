@@ -23,10 +23,17 @@ enum class TRtfCode {
 };
 
 inline constexpr int RtfMaxDepth = 200;
-inline constexpr std::size_t RtfMaxInput = std::size_t{256} << 20;
+inline constexpr std::size_t RtfMaxInput = std::size_t{64} << 20;
+// Bounds on what the model holds, so that memory stays a small multiple of the input: past
+// them, paragraph marks become line breaks inside the last paragraph, format changes stop
+// starting new runs, and paragraphs keep no more tab stops.
+inline constexpr std::size_t RtfMaxParagraphs = std::size_t{1} << 20;
+inline constexpr std::size_t RtfMaxRuns = std::size_t{1} << 22;
+inline constexpr std::size_t RtfMaxTabStops = std::size_t{1} << 20;
 // Pictures larger than this (decoded bytes) are skipped, and the sum of all pictures is capped too.
 inline constexpr std::size_t RtfMaxPicture = std::size_t{32} << 20;
 inline constexpr std::size_t RtfMaxPictures = std::size_t{128} << 20;
+inline constexpr std::size_t RtfMaxPictureCount = 65536;
 
 enum class TRtfAlign { Left, Center, Right, Justify };
 enum class TRtfScript { Normal, Super, Sub };

@@ -208,6 +208,23 @@ TEST(RtfReader, DeepNestingIsBounded)
     EXPECT_EQ(Utf8(doc.PlainText()), "ab");
 }
 
+TEST(RtfReader, ModelSizeIsBounded)
+{
+    std::string rtf = "{\\rtf1\\tx100\\tx200 ";
+    for (std::size_t i = 0; i < RtfMaxParagraphs + 2; ++i)
+        rtf += "x\\par ";
+    rtf += "end}";
+    TRtfDocument doc;
+    ASSERT_EQ(ReadRtf(Bytes(rtf), doc), TRtfCode::Ok);
+    EXPECT_EQ(doc.paragraphs.size(), RtfMaxParagraphs);
+    // Past the bound, paragraph marks go on as line breaks: no text is lost.
+    EXPECT_EQ(doc.paragraphs.back().runs.back().text, u"x\u2028x\u2028x\u2028end");
+    std::size_t tabs = 0;
+    for (const auto& p : doc.paragraphs)
+        tabs += p.tabsTwips.size();
+    EXPECT_LE(tabs, RtfMaxTabStops);
+}
+
 TEST(RtfReader, ShallowNestingKeepsText)
 {
     const std::string rtf = "{\\rtf1 a" + std::string(50, '{') + "\\b in" + std::string(50, '}') + "b}";
