@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -181,6 +182,27 @@ TEST(TOvcTextFileEditor, PaintsTextInTheFixedFont)
     EXPECT_EQ(darkIn(QRect(4 + 11 * w, 0, 5 * w, h)), 0);
     EXPECT_EQ(darkIn(QRect(4 + w, h + 2, 10 * w, h - 4)), 0);
     EXPECT_GT(darkIn(QRect(4, 2 * h, 4 * w, h)), 10);
+}
+
+TEST(TOvcTextFileEditor, MouseClickAndDragSelect)
+{
+    EditorForm f;
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(14);
+    f.editor->SetFixedFont(font);
+    f.editor->SetText("first line\nsecond line");
+    f.Show();
+    QWidget* client = nullptr;
+    for (QObject* child : f.editor->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !qobject_cast<QScrollBar*>(w))
+            client = w;
+    ASSERT_NE(client, nullptr);
+    const QFontMetrics m(font);
+    const int w = m.horizontalAdvance('M'), h = m.height();
+    QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(4 + 3 * w, h + h / 2));
+    EXPECT_EQ(f.editor->CaretPosition(), (TEditorPos{1, 3}));
+    QTest::mouseClick(client, Qt::LeftButton, Qt::ShiftModifier, QPoint(4 + 6 * w, h + h / 2));
+    EXPECT_EQ(f.editor->SelectedText(), "ond");
 }
 
 TEST(TOvcTextFileEditor, LongParagraphsSplitAndWrap)
