@@ -22,8 +22,15 @@ std::string ReadFixture(const std::string& name)
 std::string Utf8(const std::u16string& s)
 {
     std::string out;
-    for (char16_t c : s) {
-        if (c < 0x80) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
@@ -93,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfTextTest, testing::Values(
     TextCase{"truncated_keeps_text", R"({\rtf1 cut {\b here)", "cut here", TRtfCode::Unbalanced},
     TextCase{"extra_close", R"({\rtf1 a}}}b)", "a"},
     TextCase{"control_word_number_clamped", R"({\rtf1\fs99999999999999999999 x})", "x"},
+    TextCase{"surrogate_pair", R"({\rtf1\uc2 \u-10179\'3f\'3f\u-8704??})", "\xF0\x9F\x98\x80"},
     TextCase{"lone_surrogate_repaired", R"({\rtf1 \u-10179?x})", "\xEF\xBF\xBDx"},
     TextCase{"table_cells", R"({\rtf1\trowd\cellx100\cellx200{\pard\intbl a\par}\cell{\pard\intbl b\par}\cell\row after\par})", "a\tb\nafter"},
     TextCase{"two_paragraphs_in_cell", R"({\rtf1{\pard\intbl a\par b\cell}\row})", "a\nb"},
