@@ -1,0 +1,207 @@
+#include "RtfTextDocument.h"
+
+#include "WmfPlayer.h"
+
+#include <QHash>
+#include <QImage>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Twips are 1/1440 inch; the screen is taken at 96 pixels per inch like the rest of the program.
+qreal TwipsToPixels(int twips) { return twips / 15.0; }
+
+QString ToQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor TableColor(const TRtfDocument& doc, int index)
+{
+    if (index <= 0 || index >= static_cast<int>(doc.colors.size()) || doc.colors[index].isAuto)
+        return {};
+    const TRtfColor& c = doc.colors[index];
+    return QColor(c.red, c.green, c.blue);
+}
+
+QTextCharFormat CharFormat(const TRtfDocument& doc, const TRtfCharFormat& f)
+{
+    QTextCharFormat out;
+    const int font = f.font >= 0 ? f.font : doc.defaultFont;
+    if (font >= 0 && font < static_cast<int>(doc.fonts.size()) && !doc.fonts[font].name.empty())
+        out.setFontFamilies({QString::fromStdString(doc.fonts[font].name)});
+    out.setFontPointSize(f.halfPoints / 2.0);
+    out.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
+    out.setFontItalic(f.italic);
+    out.setFontUnderline(f.underline);
+    out.setFontStrikeOut(f.strike);
+    if (f.script == TRtfScript::Super)
+        out.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (f.script == TRtfScript::Sub)
+        out.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (const QColor fg = TableColor(doc, f.foreground); fg.isValid())
+        out.setForeground(fg);
+    if (const QColor bg = TableColor(doc, f.background); bg.isValid())
+        out.setBackground(bg);
+    return out;
+}
+
+QTextBlockFormat BlockFormat(const TRtfParagraph& p)
+{
+    QTextBlockFormat out;
+    switch (p.align) {
+    case TRtfAlign::Left: out.setAlignment(Qt::AlignLeft); break;
+    case TRtfAlign::Center: out.setAlignment(Qt::AlignHCenter); break;
+    case TRtfAlign::Right: out.setAlignment(Qt::AlignRight); break;
+    case TRtfAlign::Justify: out.setAlignment(Qt::AlignJustify); break;
+    }
+    out.setLeftMargin(std::max(0.0, TwipsToPixels(p.leftTwips)));
+    out.setRightMargin(std::max(0.0, TwipsToPixels(p.rightTwips)));
+    out.setTextIndent(TwipsToPixels(p.firstTwips));
+    out.setTopMargin(std::max(0.0, TwipsToPixels(p.spaceBeforeTwips)));
+    out.setBottomMargin(std::max(0.0, TwipsToPixels(p.spaceAfterTwips)));
+    if (!p.tabsTwips.empty()) {
+        QList<QTextOption::Tab> tabs;
+        for (int t : p.tabsTwips)
+            if (t > 0)
+                tabs.append(QTextOption::Tab(TwipsToPixels(t), QTextOption::LeftTab));
+        std::sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
+        out.setTabPositions(tabs);
+    }
+    return out;
+}
+
+// The size a picture asks for, in screen pixels; (0, 0) when the file gives none.
+QSizeF PictureSize(const TRtfPicture& pic)
+{
+    const qreal sx = std::clamp(pic.scaleX, 1, 1000) / 100.0;
+    const qreal sy = std::clamp(pic.scaleY, 1, 1000) / 100.0;
+    if (pic.widthTwips > 0 && pic.heightTwips > 0)
+        return {TwipsToPixels(pic.widthTwips) * sx, TwipsToPixels(pic.heightTwips) * sy};
+    return {};
+}
+
+QImage PictureImage(const TRtfPicture& pic, QSizeF size)
+{
+    const auto* bytes = pic.data.data();
+    const auto length = static_cast<qsizetype>(pic.data.size());
+    QImage image;
+    switch (pic.kind) {
+    case TRtfPictureKind::Png:
+        image.loadFromData(bytes, length, "PNG");
+        break;
+    case TRtfPictureKind::Jpeg:
+        image.loadFromData(bytes, length, "JPEG");
+        break;
+    case TRtfPictureKind::Dib: {
+        TDibImage dib;
+        if (DecodeDib(pic.data, false, dib) == TDibCode::Ok)
+            image = DibToQImage(dib);
+        break;
+    }
+    case TRtfPictureKind::Wmf: {
+        TWmfFile wmf;
+        if (ReadWmf(pic.data, wmf) != TWmfCode::BadHeader) {
+            QSize px = size.toSize();
+            if (px.isEmpty())
+                px = QSize(std::clamp(pic.picWidth, 1, 4096), std::clamp(pic.picHeight, 1, 4096));
+            image = WmfRenderImage(wmf, px.boundedTo(QSize(4096, 4096)));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return image;
+}
+
+using TUpperHalf = std::array<char16_t, 128>;
+
+// Bytes 0x80 to 0xFF of a code page, or all zero when no converter knows it as single-byte.
+TUpperHalf MakeUpperHalf(int codePage)
+{
+    TUpperHalf table{};
+    QByteArray name;
+    switch (codePage) {
+    case 10000: name = "macintosh"; break;
+    case 850: name = "IBM850"; break;
+    case 866: name = "IBM866"; break;
+    case 932: case 936: case 949: case 950: case 1361: return table;   // double-byte
+    default:
+        if (codePage < 874 || codePage > 1258)
+            return table;
+        name = "windows-" + QByteArray::number(codePage);
+        break;
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        QStringDecoder decoder(name.constData());
+        if (!decoder.isValid())
+            return TUpperHalf{};
+        const char byte = static_cast<char>(b);
+        const QString c = decoder.decode(QByteArrayView(&byte, 1));
+        if (c.size() == 1 && !decoder.hasError() && c[0] != QChar(0xFFFD))
+            table[static_cast<std::size_t>(b - 0x80)] = c[0].unicode();
+    }
+    return table;
+}
+
+} // namespace
+
+char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
+{
+    if (byte < 0x80)
+        return byte;
+    // Code pages are few; each table is made once and kept (GUI thread only).
+    static QHash<int, TUpperHalf> tables;
+    auto it = tables.find(codePage);
+    if (it == tables.end())
+        it = tables.insert(codePage, MakeUpperHalf(codePage));
+    return (*it)[static_cast<std::size_t>(byte - 0x80)];
+}
+
+void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
+{
+    target.clear();
+    QTextCursor cursor(&target);
+    cursor.beginEditBlock();
+    bool first = true;
+    int pictureNumber = 0;
+    for (const TRtfParagraph& p : doc.paragraphs) {
+        if (first)
+            cursor.setBlockFormat(BlockFormat(p));
+        else
+            cursor.insertBlock(BlockFormat(p));
+        first = false;
+        for (const TRtfRun& run : p.runs) {
+            if (run.picture < 0) {
+                cursor.insertText(ToQString(run.text), CharFormat(doc, run.format));
+                continue;
+            }
+            const TRtfPicture& pic = doc.pictures[static_cast<std::size_t>(run.picture)];
+            QSizeF size = PictureSize(pic);
+            const QImage image = PictureImage(pic, size);
+            if (image.isNull())
+                continue;   // a picture format we cannot draw leaves no trace
+            if (size.isEmpty())
+                size = image.size();
+            const QUrl name(QStringLiteral("rtfpicture:%1").arg(++pictureNumber));
+            target.addResource(QTextDocument::ImageResource, name, image);
+            QTextImageFormat format;
+            format.setName(name.toString());
+            format.setWidth(size.width());
+            format.setHeight(size.height());
+            cursor.insertImage(format);
+        }
+    }
+    cursor.endEditBlock();
+}
