@@ -440,9 +440,20 @@ TEST(BaseViewer, PaintErrorFinishesThePaintAndIsShownOnce)
         // Rows from the failing line on are cleared, the rows before it are painted.
         EXPECT_EQ(CountColour(img, QRect(16, 5 * rh, img.width() - 16, rh * 15), kBack), (img.width() - 16) * rh * 15);
         EXPECT_LT(CountColour(img, QRect(16, 0, img.width() - 16, rh), kBack), (img.width() - 16) * rh);
+        // Good paints in between do not bring the box back for the same content...
+        v.failFrom = -1;
+        v.ClientWidget()->repaint();
+        v.failFrom = 5;
+        v.ClientWidget()->repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.size(), 1u);
+        // ...new content does.
+        v.SetLines(NumberedLines(50));
+        v.ClientWidget()->repaint();
+        QApplication::processEvents();
     }
     SetMessageBoxHook({});
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], QStringLiteral("line cannot be read"));
 }
 
