@@ -120,6 +120,22 @@ TEST(BaseViewerSearch, WholeTextBackwardFindsAnUnknownEnd)
     EXPECT_EQ(v.GetLineCount(), 100);
 }
 
+TEST(BaseViewerSearch, TheHourglassShowsWhileTheSearchRuns)
+{
+    TViewerTestForm form;
+    TMemoryViewer& v = form.Viewer();
+    form.Load(SearchLines());
+    int busySeen = 0;
+    v.onClampLine = [&] {
+        if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            ++busySeen;
+    };
+    EXPECT_FALSE(v.SearchText("zzz", 0));
+    EXPECT_GT(busySeen, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    v.onClampLine = nullptr;
+}
+
 TEST(BaseViewerSearch, ErrorsRestoreTheHourglass)
 {
     TViewerTestForm form;
