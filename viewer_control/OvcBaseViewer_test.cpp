@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -35,6 +36,16 @@ void UseSolidColours(TMemoryViewer& v)
     v.SetMarginColor(kMargin);
     TOvcColors hi(kHiBack, kHiText);
     v.SetHighlightColors(hi);
+}
+
+// What the window shows now, from the backing store (grab() would paint afresh).
+QImage ShownClient(TMemoryViewer& v)
+{
+    QWidget* client = v.ClientWidget();
+    const QPoint at = client->mapTo(client->window(), QPoint(0, 0));
+    return client->screen()->grabWindow(client->window()->winId(), at.x(), at.y(), client->width(), client->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage GrabClient(TMemoryViewer& v)
@@ -317,11 +328,25 @@ TEST(BaseViewer, SolidColoursScrollPixelsAndPaintOneRow)
     QApplication::processEvents();
     EXPECT_GE(v.getLineTextCalls, 20);
     // The picture after pixel scrolling equals a fresh paint.
+    const QImage beforeScroll = ShownClient(v);
+    EXPECT_GT(CountColour(beforeScroll, beforeScroll.rect(), kMargin), 0);  // the window's real pixels
     v.ScrollVert(-1);
     QApplication::processEvents();
-    const QImage afterScroll = v.ClientWidget()->grab().toImage();
+    const QImage afterScroll = ShownClient(v);
+    ASSERT_FALSE(afterScroll.isNull());
+    EXPECT_NE(afterScroll, beforeScroll);
     v.ClientWidget()->repaint();
-    EXPECT_EQ(afterScroll, v.ClientWidget()->grab().toImage());
+    EXPECT_EQ(afterScroll, ShownClient(v));
+    // Sideways by one column as well, with a selection in view.
+    v.SetSelection(41, 2, 43, 3, true);
+    v.clearFocus();
+    QApplication::processEvents();
+    v.getLineTextCalls = 0;
+    v.ScrollHorz(1);
+    QApplication::processEvents();
+    const QImage afterSideways = ShownClient(v);
+    v.ClientWidget()->repaint();
+    EXPECT_EQ(afterSideways, ShownClient(v));
 }
 
 TEST(BaseViewer, PaintsMarginTextSelectionAndEmptyStrips)
@@ -556,9 +581,9 @@ TEST(BaseViewer, JumpsOfManyRowsRepaintInsteadOfWrappingThePixelDelta)
     v.ScrollVert(4096);
     QApplication::processEvents();
     EXPECT_GE(v.getLineTextCalls, v.GetVisibleRows());
-    const QImage moved = v.ClientWidget()->grab().toImage();
+    const QImage moved = ShownClient(v);
     v.ClientWidget()->repaint();
-    EXPECT_EQ(moved, v.ClientWidget()->grab().toImage());
+    EXPECT_EQ(moved, ShownClient(v));
 }
 
 TEST(BaseViewer, TheLastPossibleLinesStayReachableWithoutWrapping)
