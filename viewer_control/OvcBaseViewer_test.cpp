@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "OvcExceptions.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -242,6 +243,17 @@ TEST(BaseViewer, ScrollBarActionsMoveTheModelAndTheBarFollows)
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(bar->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_FALSE(bar->hasTracking());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, bar->height() - 5), bar->mapToGlobal(QPoint(2, bar->height() - 5)));
+    QApplication::sendEvent(bar, &menu);
+    EXPECT_EQ(v.GetTopLine(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    // The wheel over the bar scrolls the view, and the bar follows it.
+    QWheelEvent wheel(QPointF(2, 20), bar->mapToGlobal(QPointF(2, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(v.GetTopLine(), QApplication::wheelScrollLines());
+    EXPECT_EQ(bar->value(), QApplication::wheelScrollLines());
+    v.SetTopLine(0);
 
     QScrollBar* hbar = v.HorzScrollBar();
     hbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
