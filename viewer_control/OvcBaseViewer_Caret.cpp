@@ -13,8 +13,6 @@
 
 namespace {
 
-std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::max(lo, std::min(v, hi)); }
-
 TColIndex ToCol(std::int64_t v) { return static_cast<TColIndex>(Clamp64(v, 0, kMaxScreenCol)); }
 
 // The commands the viewer runs itself, with and without a visible caret.
@@ -434,7 +432,10 @@ void TOvcBaseViewer::MousePosToLineCol(TViewerPos& pos, int x, int y)
 void TOvcBaseViewer::UpdateMarginState(QPoint pos)
 {
     // What the cursor query of the desktop did: only while no button holds the mouse.
-    InMargin = HandleAllocated() && pos.x() >= 0 && pos.x() < kMarginWidth && FClient->rect().contains(pos);
+    const bool inMargin = HandleAllocated() && pos.x() >= 0 && pos.x() < kMarginWidth && FClient->rect().contains(pos);
+    if (inMargin == InMargin && FClient->testAttribute(Qt::WA_SetCursor) == inMargin)
+        return;
+    InMargin = inMargin;
     if (InMargin)
         FClient->setCursor(MarginCursor);
     else

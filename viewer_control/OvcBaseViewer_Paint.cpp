@@ -12,12 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::max(lo, std::min(v, hi)); }
-
-}  // namespace
-
 void TOvcBaseViewer::Paint(QPainter& painter, const QRect& clip)
 {
     const QPalette& pal = palette();
@@ -71,8 +65,6 @@ void TOvcBaseViewer::Paint(QPainter& painter, const QRect& clip)
     SingleCaret->Paint(painter);
     if (failure)
         ReportPaintError(failure);
-    else
-        FPaintErrorShown = false;
 }
 
 void TOvcBaseViewer::PaintMarginRow(QPainter& painter, int row, TLineIndex line)

@@ -141,6 +141,7 @@ TEST(BaseViewerCopy, CopiesTheSelectionWithLfLineEnds)
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text().toUtf8(), QByteArray("3456789\nabcd"));
+    EXPECT_EQ(data->data(QStringLiteral("text/plain")), QByteArray("3456789\nabcd"));
     v.SetSelection(1, 8, 3, 1, true);  // TABs stay TABs, Windows-1252 becomes Unicode
     v.CopyToClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("ij\n\tT\xC3\xA9\ne"));

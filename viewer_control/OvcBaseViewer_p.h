@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
+
 // The client area: the text and the margin are painted here, and its mouse events are the
 // viewer's. It never takes the focus; the viewer holds it.
 class TOvcViewerClient : public QWidget {
@@ -29,3 +32,5 @@ private:
 constexpr int kMaxScreenCol = 32767;
 // An absolute column past every line's end: the caret moves clamp it to the line's length.
 constexpr int kEndOfLine = 32767;
+
+inline std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::max(lo, std::min(v, hi)); }

@@ -384,11 +384,13 @@ TEST(BaseViewer, TabsExpandOnScreenAndUnprintablesShowTheDefaultCharacter)
     TViewerTestForm form;
     TMemoryViewer& v = form.Viewer();
     UseSolidColours(v);
-    form.Load({"a\tb", std::string("a") + std::string(7, ' ') + "b", "\x01", "."});
+    form.Load({"a\tb", std::string("a") + std::string(7, ' ') + "b", "\x01", ".", "\x81"});
     const int rh = v.GetRowHeight();
     const QImage img = GrabClient(v);
     EXPECT_EQ(img.copy(16, 0, 200, rh), img.copy(16, rh, 200, rh));
     EXPECT_EQ(img.copy(16, 2 * rh, 200, rh), img.copy(16, 3 * rh, 200, rh));
+    // A byte the code page leaves undefined shows as the default character too.
+    EXPECT_EQ(img.copy(16, 4 * rh, 200, rh), img.copy(16, 3 * rh, 200, rh));
     v.SetExpandTabs(false);
     const QImage raw = GrabClient(v);
     EXPECT_NE(raw.copy(16, 0, 200, rh), raw.copy(16, rh, 200, rh));
@@ -438,9 +440,20 @@ TEST(BaseViewer, PaintErrorFinishesThePaintAndIsShownOnce)
         // Rows from the failing line on are cleared, the rows before it are painted.
         EXPECT_EQ(CountColour(img, QRect(16, 5 * rh, img.width() - 16, rh * 15), kBack), (img.width() - 16) * rh * 15);
         EXPECT_LT(CountColour(img, QRect(16, 0, img.width() - 16, rh), kBack), (img.width() - 16) * rh);
+        // Good paints in between do not bring the box back for the same content...
+        v.failFrom = -1;
+        v.ClientWidget()->repaint();
+        v.failFrom = 5;
+        v.ClientWidget()->repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.size(), 1u);
+        // ...new content does.
+        v.SetLines(NumberedLines(50));
+        v.ClientWidget()->repaint();
+        QApplication::processEvents();
     }
     SetMessageBoxHook({});
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], QStringLiteral("line cannot be read"));
 }
 
@@ -595,4 +608,22 @@ TEST(BaseViewer, BorderAndScrollBarSettingsLayTheWindowOutAgain)
     // Scrolling still works through the keys without bars.
     v.SetCaretPosition(60, 0, false);
     EXPECT_EQ(v.GetTopLine(), 60 - v.GetVisibleRows() + 1);
+}
+
+TEST(BaseViewer, ContentGivenBeforeTheWindowExistsShowsOnceItDoes)
+{
+    TViewerTestForm form(20, 40, false);
+    TMemoryViewer& v = form.Viewer();
+    v.SetLines(NumberedLines(300));
+    v.SetCaretPosition(250, 2, false);
+    EXPECT_FALSE(v.HandleAllocated());
+    form.Form().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.HandleAllocated());
+    EXPECT_EQ(v.GetLineCount(), 300);
+    EXPECT_EQ(v.CaretPos, (TViewerPos{250, 2}));
+    EXPECT_GT(v.GetVisibleRows(), 1);
+    EXPECT_EQ(v.GetMaxTop(), 300 - v.GetVisibleRows());
+    EXPECT_EQ(v.VertScrollBar()->maximum(), v.GetScrollRange());
+    EXPECT_EQ(v.HorzScrollBar()->maximum(), 512);
 }

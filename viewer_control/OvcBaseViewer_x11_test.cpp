@@ -5,6 +5,9 @@
 
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,5 +118,37 @@ TEST_F(X11Viewer, WheelScrollsTheViewAndLeavesTheCaret)
     XDo({"mousemove", QString::number(p.x()), QString::number(p.y())});
     XDo({"click", "5"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return v.GetTopLine() == QApplication::wheelScrollLines(); }));
+    EXPECT_EQ(v.CaretPos, (TViewerPos{0, 0}));
+}
+
+TEST_F(X11Viewer, DraggingTheThumbMovesTheViewOnlyWhenReleased)
+{
+    TMemoryViewer& v = form_.Viewer();
+    form_.Load(Lines(100000));
+    QScrollBar* bar = v.VertScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.subControls = QStyle::SC_All;
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_FALSE(thumb.isEmpty());
+    const QPoint from = bar->mapToGlobal(thumb.center());
+    XDo({"mousemove", QString::number(from.x()), QString::number(from.y())});
+    XDo({"mousedown", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isSliderDown(); }));
+    XDo({"mousemove", QString::number(from.x()), QString::number(from.y() + bar->height() / 3)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->sliderPosition() > 0; }));
+    EXPECT_EQ(v.GetTopLine(), 0);  // tracking does not move the view
+    XDo({"mouseup", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.GetTopLine() > 0; }));
+    EXPECT_EQ(bar->value(), v.GetTopLine() / v.GetScrollDivisor());
+    EXPECT_EQ(v.GetTopLine() % v.GetScrollDivisor(), 0);
     EXPECT_EQ(v.CaretPos, (TViewerPos{0, 0}));
 }

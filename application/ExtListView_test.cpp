@@ -1,0 +1,194 @@
+#include "ExtListView.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A window holding the list the way the main window does, found by its object name.
+struct TListWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    TExtlistView* list = nullptr;
+
+    TListWindow()
+    {
+        auto* view = new TExtlistView(window.get());
+        view->setObjectName("ExtlistView1");
+        view->setProperty("AutoSort", true);
+        view->setHeaderLabels({"Filename", "Compressed Size", "Original Size", "Date/Time", "Zipfile"});
+        view->resize(600, 300);
+        window->resize(600, 300);
+        window->show();
+        list = window->findChild<TExtlistView*>("ExtlistView1");
+    }
+
+    void ClickHeader(int column)
+    {
+        QHeaderView* header = list->header();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    std::vector<QString> Column(int index)
+    {
+        std::vector<QString> out;
+        for (int row = 0; row < list->RowCount(); ++row)
+            out.push_back(index == 0 ? list->Caption(row) : list->SubItem(row, index - 1));
+        return out;
+    }
+};
+
+std::vector<QString> Texts(std::initializer_list<const char*> texts)
+{
+    std::vector<QString> out;
+    for (const char* t : texts)
+        out.push_back(QString::fromUtf8(t));
+    return out;
+}
+
+TEST(ExtlistView, HeaderClicksSortByNumberThenReverseThenAnotherColumn)
+{
+    TListWindow w;
+    ASSERT_NE(w.list, nullptr);
+    EXPECT_TRUE(w.list->AutoSort());
+    QSignalSpy sorted(w.list, &TExtlistView::AfterSort);
+    w.list->AddRow("b.txt", {"10", "100", "21 Jun 2021 10:00:00", "x.zip"});
+    w.list->AddRow("a.txt", {"9", "90", "3 Jun 2021 10:00:00", "x.zip"});
+    w.list->AddRow("c.txt", {"0", "0", "", "x.zip"});
+    w.list->AddRow("d.txt", {"5000000000", "1", "1 Jan 2020 00:00:00", "x.zip"});
+    w.list->AddRow("e.txt", {"n/a", "1", "1 Jan 2020 00:00:00", "x.zip"});
+
+    w.ClickHeader(1);
+    // Non-zero numbers by value (in 64 bits), then texts: 0 sorts as text.
+    EXPECT_EQ(w.Column(1), Texts({"9", "10", "5000000000", "0", "n/a"}));
+    EXPECT_EQ(w.list->SortColumn(), 1);
+    EXPECT_TRUE(w.list->SortAscending());
+    w.ClickHeader(1);
+    EXPECT_EQ(w.Column(1), Texts({"n/a", "0", "5000000000", "10", "9"}));
+    EXPECT_FALSE(w.list->SortAscending());
+    w.ClickHeader(0);
+    EXPECT_EQ(w.Column(0), Texts({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    EXPECT_TRUE(w.list->SortAscending());
+    // Dates sort as text, character by character.
+    w.ClickHeader(3);
+    EXPECT_EQ(w.Column(3), Texts({"", "1 Jan 2020 00:00:00", "1 Jan 2020 00:00:00", "21 Jun 2021 10:00:00",
+                                  "3 Jun 2021 10:00:00"}));
+    EXPECT_EQ(sorted.count(), 4);
+}
+
+TEST(ExtlistView, RowsAddedAfterASortStayWhereTheyWereAdded)
+{
+    TListWindow w;
+    w.list->AddRow("b", {"2"});
+    w.list->AddRow("a", {"3"});
+    w.ClickHeader(0);
+    w.list->AddRow("0first", {"1"});
+    EXPECT_EQ(w.Column(0), Texts({"a", "b", "0first"}));
+    // Clearing keeps the last direction: the next click on the column reverses it.
+    w.list->clear();
+    w.list->AddRow("x", {});
+    w.list->AddRow("y", {});
+    w.ClickHeader(0);
+    EXPECT_EQ(w.Column(0), Texts({"y", "x"}));
+}
+
+TEST(ExtlistView, EqualKeysKeepTheirOrderAndMissingSubItemsSortAsEmpty)
+{
+    TListWindow w;
+    w.list->AddRow("first", {"7"});
+    w.list->AddRow("second", {"7"});
+    w.list->AddRow("short", {});
+    w.list->AddRow("third", {"7"});
+    w.ClickHeader(1);
+    EXPECT_EQ(w.Column(0), Texts({"first", "second", "third", "short"}));
+    w.ClickHeader(1);
+    EXPECT_EQ(w.Column(0), Texts({"short", "first", "second", "third"}));
+}
+
+TEST(ExtlistView, WithoutAutoSortAClickOnlyCallsTheHook)
+{
+    TListWindow w;
+    w.list->SetAutoSort(false);
+    std::vector<int> clicks;
+    w.list->SetColumnClickHook([&clicks](TExtlistView*, int column) { clicks.push_back(column); });
+    w.list->AddRow("b", {});
+    w.list->AddRow("a", {});
+    w.ClickHeader(0);
+    EXPECT_EQ(w.Column(0), Texts({"b", "a"}));
+    EXPECT_EQ(clicks, std::vector<int>{0});
+    EXPECT_EQ(w.list->SortColumn(), -1);
+    EXPECT_FALSE(w.list->isSortingEnabled());
+}
+
+TEST(ExtlistView, SortKeepsSelectionAndCurrentRow)
+{
+    TListWindow w;
+    w.list->AddRow("b", {});
+    QTreeWidgetItem* a = w.list->AddRow("a", {});
+    w.list->setCurrentItem(a);
+    a->setSelected(true);
+    w.ClickHeader(0);
+    EXPECT_EQ(w.list->currentItem(), a);
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_EQ(w.list->indexOfTopLevelItem(a), 0);
+}
+
+TEST(NumericOrTextCompare, IsATotalOrder)
+{
+    const std::vector<QString> texts = {"", "0", "00", "-1", "1", "9", "10", "5a", "abc", "ABC", "9223372036854775807",
+                                        "9223372036854775808", "-9223372036854775808", " 12", "12 ", "+3", "z"};
+    for (const QString& a : texts) {
+        EXPECT_EQ(NumericOrTextCompare(a, a), 0) << a.toStdString();
+        for (const QString& b : texts) {
+            const int ab = NumericOrTextCompare(a, b);
+            EXPECT_EQ(ab < 0, NumericOrTextCompare(b, a) > 0) << a.toStdString() << " / " << b.toStdString();
+            if (a != b) {
+                EXPECT_NE(ab, 0);
+            }
+            for (const QString& c : texts)
+                if (ab < 0 && NumericOrTextCompare(b, c) < 0) {
+                    EXPECT_LT(NumericOrTextCompare(a, c), 0);
+                }
+        }
+    }
+}
+
+TEST(TextToInt64, ReadsWholeDecimalNumbers)
+{
+    struct TCase {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    };
+    const TCase cases[] = {{"0", true, 0},
+                           {"42", true, 42},
+                           {"-7", true, -7},
+                           {"+7", true, 7},
+                           {"  12", true, 12},
+                           {"12 ", false, 0},
+                           {"", false, 0},
+                           {"-", false, 0},
+                           {"1e3", false, 0},
+                           {"9223372036854775807", true, INT64_MAX},
+                           {"-9223372036854775808", true, INT64_MIN},
+                           {"9223372036854775808", false, 0},
+                           {"12/21/26", false, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int64_t value = 0;
+        EXPECT_EQ(TextToInt64(QString::fromUtf8(c.text), value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+}  // namespace

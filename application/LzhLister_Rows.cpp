@@ -1,0 +1,38 @@
+#include "LzhLister.h"
+
+#include "ExtListView.h"
+#include "FileIo.h"
+#include "ZipMemberRows.h"
+
+#include <QDateTime>
+#include <QString>
+
+bool ListLzhArchive(int mode, const QString& archiveName, TExtlistView* listView, const QString& mask,
+                    QString* error)
+{
+    TReadOnlyFile file;
+    if (file.Open(archiveName.toStdString()) != 0) {
+        if (error != nullptr)
+            *error = QStringLiteral("Cannot open file ") + archiveName;
+        return false;
+    }
+    const std::int64_t fileSize = file.Size();
+    const std::uint64_t size = fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0;
+    const std::string maskText = mask.toStdString();
+    const TLzhReadAt readAt = [&file](std::uint64_t pos, void* out, std::size_t count) {
+        return file.ReadAt(static_cast<std::int64_t>(pos), out, count) == static_cast<std::int64_t>(count);
+    };
+    WalkLzhHeaders(size, readAt, [&](const TLzhMember& member) {
+        const auto slash = member.Name.find_last_of('/');
+        const std::string fileName = slash == std::string::npos ? member.Name : member.Name.substr(slash + 1);
+        if (listView == nullptr || !MatchesMemberMask(maskText, fileName))
+            return;
+        const QString stamp = member.HasDosTime ? DosDateTimeText(member.DosDateTime, true)
+                                                : DateTimeText(QDateTime::fromSecsSinceEpoch(member.UnixTime), true);
+        QStringList subItems = {QString::number(member.PackedSize), QString::number(member.UnpackedSize), stamp};
+        if (mode == 1)
+            subItems << archiveName;
+        listView->AddRow(QString::fromStdString(member.Name), subItems);
+    });
+    return true;
+}

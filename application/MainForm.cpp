@@ -1,0 +1,206 @@
+#include "MainForm.h"
+
+#include "ui_MainForm.h"
+
+#include "Application.h"
+#include "MessageBox.h"
+#include "OrbelaneResources.h"
+#include "RegIniFile.h"
+#include "Settings.h"
+#include "TrayIcon.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+bool FirstActivation = false;
+
+namespace {
+
+const QString kConfig = QStringLiteral("Config");
+
+QTimer* MakeOneShotTimer(QObject* owner, const char* name)
+{
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(1000);
+    timer->setSingleShot(true);
+    return timer;
+}
+
+// A stored size larger than every screen together would only cost memory for the window's
+// buffers; such a size is cut to the desktop.
+int FitToDesktop(int stored, int layout, int desktop)
+{
+    if (stored <= 0)
+        return layout;
+    return std::min(stored, std::max(layout, desktop));
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
+{
+    InitOrbelaneResources();
+    setObjectName(QStringLiteral("MainForm"));
+    ui->setupUi(this);
+    timer1_ = MakeOneShotTimer(this, "Timer1");
+    timer2_ = MakeOneShotTimer(this, "Timer2");
+    connect(timer1_, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
+    connect(timer2_, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer2Timer(); }); });
+    trayIcon_ = new TTrayIcon(this);
+    connect(trayIcon_, &TTrayIcon::Notify, this, [this](int message) { RunGuarded([&] { WMTrayNotify(message); }); });
+    BuildPopupMenu();
+    ConnectCommands();
+    RunGuarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm()
+{
+    RunGuarded([this] { FormDestroy(); });
+}
+
+int TMainForm::Left() const
+{
+    return parked_ ? kParkedLeft : x();
+}
+
+void TMainForm::SetLeft(int left)
+{
+    parked_ = left == kParkedLeft;
+    move(left, y());
+}
+
+void TMainForm::FormCreate()
+{
+    // Dropped files open in pages; the file pages handle the drop itself.
+    setAcceptDrops(true);
+
+    TRegIniFile ini(SettingsKey());
+    int left = 100;
+    int top = 100;
+    QSize size = this->size();  // the layout's
+    if (ini.ReadInteger(kConfig, QStringLiteral("WinLeft"), 0) != 0) {
+        left = ini.ReadInteger(kConfig, QStringLiteral("WinLeft"), 100);
+        top = ini.ReadInteger(kConfig, QStringLiteral("WinTop"), 100);
+        const QSize desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualSize() : size;
+        size = QSize(FitToDesktop(ini.ReadInteger(kConfig, QStringLiteral("WinWidth"), 0), size.width(), desktop.width()),
+                     FitToDesktop(ini.ReadInteger(kConfig, QStringLiteral("WinHeight"), 0), size.height(), desktop.height()));
+    }
+    move(left, top);
+    resize(size);
+    parked_ = left == kParkedLeft;
+    // A window started hidden is parked off screen until its first activation minimises it.
+    if (ini.ReadInteger(kConfig, QStringLiteral("StartAs"), 0) == 1)
+        SetLeft(kParkedLeft);
+
+    LoadProgramWideSettings(ini);
+    FirstActivation = true;
+}
+
+void TMainForm::FormShow()
+{
+    // Without a window manager a shown window may never be activated; the first-activation
+    // work must not wait for that, so a show that brings no activation counts as one.
+    activatedSinceShow_ = false;
+    QTimer::singleShot(0, this, [this] {
+        if (!activatedSinceShow_ && isVisible() && !isMinimized())
+            RunGuarded([this] { FormActivate(); });
+    });
+}
+
+void TMainForm::FormActivate()
+{
+    if (Left() != kParkedLeft && FirstActivation) {
+        FirstActivation = false;
+        const TRegIniFile ini(SettingsKey());
+        // The pages open first; the wizard follows a second later.
+        if (ini.ReadString(kConfig, QStringLiteral("InstalledVersion"), QString()) != QLatin1String(kVersionText))
+            timer2_->start();
+        OpenStartupFiles();
+    } else {
+        timer1_->start();
+    }
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    RunGuarded([this] {
+        TRegIniFile ini(SettingsKey());
+        ini.WriteInteger(QStringLiteral("History"), QStringLiteral("LastFiles"), ui->PageControl1->PageCount() - 1);
+        WritePagesToHistory();
+    });
+    // The icon goes even when the history could not be written.
+    if (trayIconShown_ && trayIcon_->Delete())
+        trayIconShown_ = false;
+    return true;
+}
+
+void TMainForm::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    TRegIniFile ini(SettingsKey());
+    RegBatch([&] {
+        ini.WriteInteger(kConfig, QStringLiteral("WinLeft"), Left());
+        ini.WriteInteger(kConfig, QStringLiteral("WinTop"), y());
+        ini.WriteInteger(kConfig, QStringLiteral("WinWidth"), width());
+        ini.WriteInteger(kConfig, QStringLiteral("WinHeight"), height());
+    });
+}
+
+void TMainForm::Timer1Timer()
+{
+    if (Left() == kParkedLeft) {
+        // Back on screen, so that the restored window is seen and its activation does the
+        // start-up work. The move is made while the window is minimised but before it hides
+        // in the tray: a window manager forgets moves of a window it no longer manages.
+        WMSysCommand(kScMinimize, [this] { SetLeft(0); });
+    }
+    timer1_->stop();
+}
+
+void TMainForm::Timer2Timer()
+{
+    timer2_->stop();
+    RunSetupWizard();
+}
+
+void TMainForm::RunSetupWizard()
+{
+    if (!setupWizardFactory_)
+        return;
+    const std::unique_ptr<QDialog> wizard = setupWizardFactory_(this);
+    if (wizard)
+        ExecModal(*wizard);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        activatedSinceShow_ = true;
+        RunGuarded([this] { FormActivate(); });
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        RunGuarded([this] { FormShow(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The main window: toolbar, menus, the page control whose first page is the search page and
+// whose further pages are file pages, and the status bar. This class is defined across files
+// by topic: MainForm.cpp (creation, showing, activation, timers, closing, destruction),
+// MainForm_History.cpp (the start-up files and the history written at the close),
+// MainForm_Tray.cpp (minimising to the notification area), MainForm_Commands.cpp (the
+// commands that open the other windows).
+
+#include "ViewKinds.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QTimer;
+class TTrayIcon;
+
+namespace Ui {
+class TMainForm;
+}
+
+// True from the main window's creation until its first activation that finds it on screen.
+extern bool FirstActivation;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Parked windows sit at this Left, off every screen; the parked test compares exactly.
+    static constexpr int kParkedLeft = -3000;
+    static constexpr unsigned kScMinimize = 61472;  // SC_MINIMIZE
+
+    struct TPageState {
+        QString fileName;  // empty for the search page and a capture page
+        std::uint16_t kind = vkNone;
+        std::uint16_t recordLength = 0;
+        std::uint16_t breakByte = 0;
+    };
+
+    // Steps that the file pages and the view builder supply. Until they are set, opening
+    // records nothing and every page has an empty state.
+    using TOpenFileStep = std::function<void(const QString& name, std::uint16_t kind, std::uint16_t recordLength,
+                                             std::uint16_t breakByte)>;
+    using TPageStateStep = std::function<TPageState(QWidget* page)>;
+    // Dialogs made on demand and freed after their modal run.
+    using TDialogFactory = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;
+    using TEmailDialogFactory = std::function<std::unique_ptr<QDialog>(const QString& initialFile)>;
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The program's view of the window's position: Left is kParkedLeft while parked.
+    int Left() const;
+    void SetLeft(int left);
+    bool TrayIconShown() const { return trayIconShown_; }
+    TTrayIcon* TrayIcon() const { return trayIcon_; }
+    QMenu* PopupMenu1() const { return popupMenu1_; }
+    QTimer* Timer1() const { return timer1_; }
+    QTimer* Timer2() const { return timer2_; }
+
+    // Set by the main block.
+    void SetCommandLineFiles(const QStringList& absoluteNames) { commandLineFiles_ = absoluteNames; }
+    void SetOpenFileStep(TOpenFileStep step) { openFileStep_ = std::move(step); }
+    void SetPageStateStep(TPageStateStep step) { pageStateStep_ = std::move(step); }
+    void SetSetupForm(QDialog* form) { setupForm_ = form; }
+    void SetReopenForm(QDialog* form) { reopenForm_ = form; }
+    void SetAboutForm(QDialog* form) { aboutForm_ = form; }
+    void SetRegForm(QWidget* form) { regForm_ = form; }
+    void SetHelpForm(QWidget* form) { helpForm_ = form; }
+    void SetSetupWizardFactory(TDialogFactory factory) { setupWizardFactory_ = std::move(factory); }
+    void SetEmailDialogFactory(TEmailDialogFactory factory) { emailDialogFactory_ = std::move(factory); }
+
+public:  // lifecycle
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void Timer1Timer();
+    void Timer2Timer();
+    void RunSetupWizard();
+
+public:  // history and pages
+    void OpenFileInMode(const QString& name, std::uint16_t kind, std::uint16_t recordLength, std::uint16_t breakByte);
+    TPageState GetPageState(QWidget* page) const;
+    void OpenStartupFiles();
+    void OpenHistoryEntry(const QString& entry);
+    void WritePagesToHistory();
+
+public:  // tray
+    void WMSysCommand(unsigned command);
+    // The same; whileMinimized runs once the window is minimised, before it goes to the tray.
+    void WMSysCommand(unsigned command, const std::function<void()>& whileMinimized);
+    void WMTrayNotify(int mouseMessage);
+    void AddTrayIcon();
+    void RestoreFromTray();
+
+public:  // commands
+    void Setup1Click();
+    void ReOpen1Click();
+    void SpeedButton12Click() { ReOpen1Click(); }
+    void About1Click();
+    void Index1Click();
+    void SpeedButton13Click() { Index1Click(); }
+    void EditFileExtensionsinRegistry1Click();
+    void SpeedButton6Click() { EditFileExtensionsinRegistry1Click(); }
+    void SendFilebyEmail1Click();
+    void Exit1Click();
+    void BitBtn1Click() { Exit1Click(); }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ConnectCommands();
+    void BuildPopupMenu();
+    void MinimizeToTrayWhenSet();
+
+protected:
+    // The layout's controls; later parts of the main window reach them here.
+    std::unique_ptr<Ui::TMainForm> ui;
+
+private:
+    QMenu* popupMenu1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+    TTrayIcon* trayIcon_ = nullptr;
+    bool trayIconShown_ = false;
+    bool parked_ = false;
+    bool activatedSinceShow_ = false;
+    bool minimizing_ = false;
+    bool destroyed_ = false;
+
+    QStringList commandLineFiles_;
+    TOpenFileStep openFileStep_;
+    TPageStateStep pageStateStep_;
+    QPointer<QDialog> setupForm_;
+    QPointer<QDialog> reopenForm_;
+    QPointer<QDialog> aboutForm_;
+    QPointer<QWidget> regForm_;
+    QPointer<QWidget> helpForm_;
+    TDialogFactory setupWizardFactory_;
+    TEmailDialogFactory emailDialogFactory_;
+};

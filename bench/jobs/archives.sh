@@ -1,0 +1,40 @@
+# Archive listing: a ZIP of 100,000 entries and a 200 MB file that is no ZIP but is named
+# like one, listed by our reader and by "unzip -l". Sourced by bench/run.
+archives_make_zip() {
+    python3 - "$1" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + ".tmp", "w", zipfile.ZIP_STORED) as zf:
+    for i in range(100000):
+        zi = zipfile.ZipInfo("dir%03d/member_%06d.txt" % (i % 1000, i), (2024, 5, 6, 7, 8, 10))
+        zf.writestr(zi, b"%d\n" % i)
+PY
+    mv "$1.tmp" "$1"
+}
+
+archives_count_unzip() {
+    # The entry count of "unzip -l" (its last line), 0 when it finds no archive.
+    unzip -l "$1" 2>/dev/null | tail -n 1 | awk '/files?$/ {print $(NF-1); found=1} END {if (!found) print 0}'
+}
+
+archives_count_ours() {
+    "$BENCH_BIN/archive_listing_bench" --list "$1" | tail -n 1 | awk '{print $(NF-1)}'
+}
+
+archives_job() {
+    local name=$1 file=$2 ours peer
+    bench_same "$name" "$(archives_count_ours "$file")" "$(archives_count_unzip "$file")" || return 0
+    ours=$(bench_median "$BENCH_BIN/archive_listing_bench" --list "$file")
+    peer=$(bench_median unzip -l "$file")
+    bench_report "$name" "$ours" "unzip -l" "$peer"
+}
+
+zip100k=$BENCH_DATA/entries100k.zip
+[ -f "$zip100k" ] || archives_make_zip "$zip100k"
+# A finite generator: bench_make_file cuts its output, and a cut pipe must not fail the job.
+bench_make_file "$BENCH_DATA/noise200M.zip" 200 head -c $((200 * 1024 * 1024)) /dev/urandom
+
+archives_job "zip listing 100k entries" "$zip100k"
+archives_job "zip listing 200MiB non-zip" "$BENCH_DATA/noise200M.zip"
+# The whole archive page: rows in the list view as well (no peer does this part).
+rows_time=$(bench_median "$BENCH_BIN/archive_listing_bench" --rows "$zip100k")
+printf '%-32s ours %8.4fs\n' "zip rows 100k entries (list view)" "$rows_time"

@@ -1,0 +1,273 @@
+#include "ImageLoader.h"
+#include "ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+struct TBrokenCase {
+    const char* File;
+    TImageError Code;
+};
+
+// Every broken or refused file and the code it must give; the files come from make_fixtures.py.
+const TBrokenCase kBrokenCases[] = {
+    {"broken_empty.bmp", ieRead},
+    {"broken_empty.gif", ieRead},
+    {"broken_empty.pcx", ieRead},
+    {"broken_empty.tga", ieRead},
+    {"broken_empty.jpg", ieRead},
+    {"broken_short_header.bmp", ieRead},
+    {"broken_os2_header.bmp", ieNotWindowsBitmap},
+    {"broken_v5_header.bmp", ieNotWindowsBitmap},
+    {"broken_not_bm.bmp", ieNotWindowsBitmap},
+    {"broken_bits_short.bmp", ieRead},
+    {"broken_table_short.bmp", ieRead},
+    {"broken_huge_size.bmp", ieRead},
+    {"broken_zero_image.bmp", ieBadFormat},
+    {"broken_undersized_bits.bmp", ieBadFormat},
+    {"broken_zero_height.bmp", ieBadFormat},
+    {"broken_lowercase.gif", ieBadFormat},
+    {"broken_short_screen.gif", ieRead},
+    {"broken_short_table.gif", ieRead},
+    {"broken_ends_between_blocks.gif", ieRead},
+    {"broken_ends_in_descriptor.gif", ieRead},
+    {"broken_code_size_12.gif", ieRead},
+    {"broken_code_size_1.gif", ieRead},
+    {"broken_zero_height.gif", ieBadFormat},
+    {"broken_huge.gif", ieNoMemory},
+    {"broken_not_pcx.pcx", ieBadFormat},
+    {"broken_short_header.pcx", ieRead},
+    {"broken_bad_marker.pcx", ieBadFormat},
+    {"broken_short_palette.pcx", ieRead},
+    {"broken_narrow_lines.pcx", ieBadFormat},
+    {"broken_zero_width.pcx", ieBadFormat},
+    {"broken_odd_depth.pcx", ieUnsupported},
+    {"broken_huge.pcx", ieNoMemory},
+    {"broken_short_header.tga", ieRead},
+    {"broken_colour_map.tga", ieBadFormat},
+    {"broken_depth8.tga", ieBadFormat},
+    {"broken_grey_type3.tga", ieBadFormat},
+    {"broken_descriptor_bits.tga", ieBadFormat},
+    {"broken_id_past_end.tga", ieRead},
+    {"broken_zero_height.tga", ieBadFormat},
+    {"broken_text.jpg", ieUnsupported},
+    {"tool_progressive.jpg", ieUnsupported},
+    {"tool_arith.jpg", ieUnsupported},
+    {"tool_multiscan.jpg", ieUnsupported},
+    {"tool_cmyk.jpg", ieUnsupported},
+};
+
+class BrokenFile : public testing::TestWithParam<TBrokenCase> {};
+
+TEST_P(BrokenFile, GivesItsCodeAndNoBitmap)
+{
+    const TBrokenCase& c = GetParam();
+    int warnings = 0;
+    SetJpegWarningHook([&](const std::string&, const std::string&) { ++warnings; return true; });
+    for (const std::int32_t inMemory : {0, 1}) {
+        SCOPED_TRACE(inMemory);
+        TPackedDib dib = LoadImageDib(FixturePath(c.File).c_str(), inMemory);
+        EXPECT_EQ(dib, nullptr);
+        EXPECT_EQ(ImageError, c.Code);
+        FreeImageDib(dib);
+        // The same bytes handed over in memory.
+        const auto bytes = ReadFileBytes(FixturePath(c.File));
+        const std::string name = c.File;
+        TPackedDib again = LoadImageDibFromBytes(bytes, name.substr(name.rfind('.')));
+        EXPECT_EQ(again, nullptr);
+        EXPECT_EQ(ImageError, c.Code);
+    }
+    EXPECT_EQ(warnings, 0) << "refusals never show the warning box";
+    SetJpegWarningHook({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFile, testing::ValuesIn(kBrokenCases),
+                         [](const testing::TestParamInfo<TBrokenCase>& info) {
+                             std::string n = info.param.File;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST(ImageLoader, ExtensionsByAsciiCaseWithTheDot)
+{
+    struct {
+        const char* Ext;
+        TImageKind Kind;
+    } rows[] = {{".bmp", ikBmp}, {".DIB", ikBmp}, {".Rle", ikBmp}, {".jpg", ikJpeg}, {".JPG", ikJpeg},
+                {".tga", ikTga}, {".PCX", ikPcx}, {".gif", ikGif}, {".GiF", ikGif}, {".jpeg", ikUnknown},
+                {"gif", ikUnknown}, {"", ikUnknown}, {".gif ", ikUnknown}, {".\xC4gif", ikUnknown}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Ext);
+        EXPECT_EQ(ImageKindOfExtension(row.Ext), row.Kind);
+        EXPECT_EQ(IsImageExtension(row.Ext), row.Kind != ikUnknown);
+    }
+}
+
+TEST(ImageLoader, MissingFileIsNotFoundBeforeTheExtensionCounts)
+{
+    EXPECT_EQ(LoadImageDib((TestTempDir() + "/missing.xyz").c_str(), 1), nullptr);
+    EXPECT_EQ(ImageError, ieFileNotFound);
+    EXPECT_EQ(LoadImageDib("", 1), nullptr);
+    EXPECT_EQ(ImageError, ieFileNotFound);
+    EXPECT_EQ(LoadImageDib(nullptr, 1), nullptr);
+    EXPECT_EQ(ImageError, ieFileNotFound);
+}
+
+TEST(ImageLoader, ExtensionComesFromTheLastPathComponent)
+{
+    const std::string dir = TestTempDir() + "/photo.gif";
+    std::filesystem::create_directories(dir);
+    const auto gif = ReadFileBytes(FixturePath("tool_256.gif"));
+    WriteFileBytes(dir + "/noextension", gif);
+    EXPECT_EQ(LoadImageDib((dir + "/noextension").c_str(), 1), nullptr);
+    EXPECT_EQ(ImageError, ieUnsupported);
+    WriteFileBytes(dir + "/photo.jpeg", gif);
+    EXPECT_EQ(LoadImageDib((dir + "/photo.jpeg").c_str(), 1), nullptr);
+    EXPECT_EQ(ImageError, ieUnsupported);
+    WriteFileBytes(dir + "/PHOTO.GIF", gif);
+    TPackedDib dib = LoadImageDib((dir + "/PHOTO.GIF").c_str(), 1);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(ImageError, ieNone);
+    FreeImageDib(dib);
+}
+
+TEST(ImageLoader, OnlyRegularFilesAreRead)
+{
+    const std::string dir = TestTempDir() + "/folder.gif";
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(LoadImageDib(dir.c_str(), 1), nullptr);
+    EXPECT_EQ(ImageError, ieOpenRead);
+    const std::string fifo = TestTempDir() + "/pipe.gif";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::int32_t inMemory : {0, 1}) {
+        EXPECT_EQ(LoadImageDib(fifo.c_str(), inMemory), nullptr);  // must not block
+        EXPECT_EQ(ImageError, ieOpenRead);
+    }
+    std::filesystem::remove(fifo);
+}
+
+TEST(ImageLoader, NoneIsHandledEverywhere)
+{
+    FreeImageDib(nullptr);
+    EXPECT_EQ(GetDibDimensions(nullptr), 0u);
+    EXPECT_EQ(DibBlockSize(nullptr), 0u);
+}
+
+TEST(ImageLoader, DimensionsKeepTheLow16BitsOfEachField)
+{
+    // A 1-bit top-down bitmap, 70000 wide and 100 high.
+    const std::uint32_t stride = (70000 + 31) / 32 * 4;
+    std::vector<std::uint8_t> file(14 + 40 + 8 + stride * 100);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 62);
+    put32(14, 40);
+    put32(18, 70000);
+    put32(22, static_cast<std::uint32_t>(-100));
+    file[26] = 1;
+    file[28] = 1;
+    const std::string path = TestTempDir() + "/wide.bmp";
+    WriteFileBytes(path, file);
+    TPackedDib dib = LoadImageDib(path.c_str(), 1);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(GetDibDimensions(dib), (65436u << 16) | 4464u);
+    FreeImageDib(dib);
+}
+
+TEST(ImageLoader, LoadAfterAFailedLoadWorks)
+{
+    EXPECT_EQ(LoadImageDib(FixturePath("broken_short_table.gif").c_str(), 1), nullptr);
+    TPackedDib dib = LoadImageDib(FixturePath("tool_256.gif").c_str(), 1);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(ImageError, ieNone);
+    FreeImageDib(dib);
+}
+
+TEST(ImageLoader, FileAndMemoryReadsGiveTheSameBlock)
+{
+    for (const char* name : {"tool_256.gif", "tool_color.jpg", "tool_rgb.pcx", "tool_rle24.tga", "tool_rle8.bmp"}) {
+        SCOPED_TRACE(name);
+        TPackedDib direct = LoadImageDib(FixturePath(name).c_str(), 0);
+        TPackedDib memory = LoadImageDib(FixturePath(name).c_str(), 1);
+        const auto bytes = ReadFileBytes(FixturePath(name));
+        const std::string n = name;
+        TPackedDib given = LoadImageDibFromBytes(bytes, n.substr(n.rfind('.')));
+        ASSERT_TRUE(direct && memory && given);
+        ASSERT_EQ(DibBlockSize(direct), DibBlockSize(memory));
+        ASSERT_EQ(DibBlockSize(direct), DibBlockSize(given));
+        EXPECT_EQ(std::memcmp(direct, memory, DibBlockSize(direct)), 0);
+        EXPECT_EQ(std::memcmp(direct, given, DibBlockSize(direct)), 0);
+        FreeImageDib(direct);
+        FreeImageDib(memory);
+        FreeImageDib(given);
+    }
+}
+
+std::vector<std::pair<int, int>> gProgress;
+int gStopAfter = -1;
+
+std::int32_t RecordProgress(std::int32_t phase, std::int32_t percent)
+{
+    gProgress.emplace_back(phase, percent);
+    return gStopAfter >= 0 && static_cast<int>(gProgress.size()) > gStopAfter ? 0x101 : 0;
+}
+
+TEST(ImageLoader, ProgressHookReportsAndStops)
+{
+    ImageProgress = RecordProgress;
+    for (const char* name : {"tool_big.gif", "tool_big.jpg", "tool_rgb.pcx", "tool_rgb24_big.tga"}) {
+        SCOPED_TRACE(name);
+        gProgress.clear();
+        gStopAfter = -1;
+        TPackedDib dib = LoadImageDib(FixturePath(name).c_str(), 1);
+        ASSERT_NE(dib, nullptr);
+        FreeImageDib(dib);
+        ASSERT_FALSE(gProgress.empty());
+        bool sawRows = false;
+        for (const auto& [phase, percent] : gProgress) {
+            EXPECT_TRUE(phase == 0 || phase == 1);
+            EXPECT_GE(percent, 0);
+            EXPECT_LE(percent, 100);
+            sawRows = sawRows || phase == 1;
+        }
+        EXPECT_TRUE(sawRows);
+        EXPECT_EQ(gProgress.back(), std::make_pair(1, 100));
+        // A nonzero answer (only its low seven bits count) stops the load.
+        gProgress.clear();
+        gStopAfter = 1;
+        EXPECT_EQ(LoadImageDib(FixturePath(name).c_str(), 1), nullptr);
+        EXPECT_EQ(ImageError, ieCancelled);
+    }
+    // 0x80 has no low bits: it does not stop.
+    ImageProgress = [](std::int32_t, std::int32_t) -> std::int32_t { return 0x80; };
+    TPackedDib dib = LoadImageDib(FixturePath("tool_big.gif").c_str(), 1);
+    EXPECT_NE(dib, nullptr);
+    FreeImageDib(dib);
+    ImageProgress = nullptr;
+}
+
+TEST(ImageLoader, ImageOverTheSizeCapGivesNoMemory)
+{
+    const std::uint64_t cap = ImageSizeCap();
+    SetImageSizeCap(1000);
+    for (const char* name : {"tool_256.gif", "tool_color.jpg", "tool_rgb.pcx", "tool_rgb24.tga", "tool_rgb24.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadImageDib(FixturePath(name).c_str(), 0), nullptr);
+        EXPECT_EQ(ImageError, ieNoMemory);
+    }
+    SetImageSizeCap(cap);
+}
+
+}  // namespace

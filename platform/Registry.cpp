@@ -1,0 +1,541 @@
+#include "Registry.h"
+
+#include "RegistryFile_p.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct TNode {
+    QString name;
+    std::vector<std::pair<QString, QString>> values;
+    std::vector<std::unique_ptr<TNode>> children;
+
+    TNode* Child(const QString& childName) const
+    {
+        for (const auto& child : children)
+            if (child->name.compare(childName, Qt::CaseInsensitive) == 0)
+                return child.get();
+        return nullptr;
+    }
+    TNode* ChildOrNew(const QString& childName)
+    {
+        if (TNode* existing = Child(childName))
+            return existing;
+        children.push_back(std::make_unique<TNode>());
+        children.back()->name = childName;
+        return children.back().get();
+    }
+    std::pair<QString, QString>* Value(const QString& valueName)
+    {
+        for (auto& value : values)
+            if (value.first.compare(valueName, Qt::CaseInsensitive) == 0)
+                return &value;
+        return nullptr;
+    }
+};
+
+constexpr TRegRoot kRoots[] = {TRegRoot::CurrentUser, TRegRoot::ClassesRoot, TRegRoot::LocalMachine};
+
+// What identifies one version of the file on disk: a replacement by rename changes the inode.
+struct TFileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const TFileStamp& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size
+            && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+struct TStore {
+    QString filePath;   // the file the cached tree came from
+    TFileStamp stamp;
+    TNode tree;         // children: the three roots
+    bool loaded = false;
+    int batchDepth = 0;
+    int lockFd = -1;
+    bool dirty = false;
+    QString failure;
+    bool noticeGiven = false;
+    TRegistryNoticeHook noticeHook;
+};
+
+TStore& Store()
+{
+    static TStore store;
+    return store;
+}
+
+QString ConfigHome()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return QString::fromLocal8Bit(xdg);
+    QString home = QString::fromLocal8Bit(std::getenv("HOME") ? std::getenv("HOME") : "");
+    if (home.isEmpty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()))
+            home = QString::fromLocal8Bit(pw->pw_dir);
+    }
+    return home + QStringLiteral("/.config");
+}
+
+TFileStamp StampOf(const QByteArray& path)
+{
+    TFileStamp stamp;
+    struct stat st{};
+    if (::stat(path.constData(), &st) == 0) {
+        stamp.exists = true;
+        stamp.dev = st.st_dev;
+        stamp.ino = st.st_ino;
+        stamp.size = st.st_size;
+        stamp.mtime = st.st_mtim;
+    }
+    return stamp;
+}
+
+QStringList SplitPath(const QString& path)
+{
+    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+void ResetTree(TNode& tree)
+{
+    tree.children.clear();
+    tree.values.clear();
+    for (const TRegRoot root : kRoots)
+        tree.ChildOrNew(RegRootName(root));
+}
+
+void BuildTree(TNode& tree, const std::vector<TRegFileKey>& keys)
+{
+    ResetTree(tree);
+    for (const TRegFileKey& key : keys) {
+        const QStringList names = SplitPath(QString::fromStdString(key.path));
+        // Keys under a root we do not know are dropped; the three roots always exist.
+        if (names.isEmpty() || !tree.Child(names.front()))
+            continue;
+        TNode* node = &tree;
+        for (const QString& name : names)
+            node = node->ChildOrNew(name);
+        for (const TRegFileValue& value : key.values) {
+            const QString name = QString::fromStdString(value.name);
+            const QString data = QString::fromStdString(value.data);
+            if (auto* existing = node->Value(name))
+                existing->second = data;
+            else
+                node->values.emplace_back(name, data);
+        }
+    }
+}
+
+void FlattenTree(const TNode& node, const QString& path, std::vector<TRegFileKey>& out)
+{
+    // Every key gets its own line, so empty keys survive a round trip.
+    TRegFileKey key;
+    key.path = path.toStdString();
+    for (const auto& value : node.values)
+        key.values.push_back({value.first.toStdString(), value.second.toStdString()});
+    out.push_back(std::move(key));
+    for (const auto& child : node.children)
+        FlattenTree(*child, path + QLatin1Char('\\') + child->name, out);
+}
+
+bool ReadWholeFile(const QByteArray& path, std::string& out, int& error)
+{
+    out.clear();
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = EINVAL;
+        ::close(fd);
+        return false;
+    }
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+QString AsideName(const QString& filePath)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = filePath + QStringLiteral(".bad-") + stamp;
+    for (int i = 2; QFileInfo::exists(candidate); ++i)
+        candidate = filePath + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(i);
+    return candidate;
+}
+
+void Notice(TStore& store, const QString& message)
+{
+    if (store.noticeGiven)
+        return;
+    store.noticeGiven = true;
+    if (store.noticeHook)
+        store.noticeHook(message);
+}
+
+bool Lock(TStore& store);
+void Unlock(TStore& store);
+
+// Brings the cached tree in line with the file. With force the file is read even when its
+// stamp looks unchanged (under the lock, before a change).
+void Load(TStore& store, bool force)
+{
+    const QString path = RegistryFilePath();
+    const QByteArray native = QFile::encodeName(path);
+    const TFileStamp stamp = StampOf(native);
+    if (!force && store.loaded && store.filePath == path && store.stamp == stamp)
+        return;
+    store.filePath = path;
+    store.stamp = stamp;
+    store.loaded = true;
+    if (!stamp.exists) {
+        ResetTree(store.tree);
+        return;
+    }
+    std::string text;
+    int error = 0;
+    if (!ReadWholeFile(native, text, error)) {
+        // Unreadable (permissions, not a file): run on defaults; writing will report the fault.
+        ResetTree(store.tree);
+        return;
+    }
+    TRegFileResult parsed = ParseRegistryFile(text);
+    if (parsed.code == TRegFileCode::Ok) {
+        BuildTree(store.tree, parsed.keys);
+        return;
+    }
+    ResetTree(store.tree);
+    if (store.lockFd < 0) {
+        // Another copy may be replacing the file right now: decide under the lock.
+        if (!Lock(store))
+            return;
+        Load(store, true);
+        Unlock(store);
+        return;
+    }
+    // Keep the user's file for inspection; a new one is written at the next change.
+    const QString aside = AsideName(path);
+    if (::rename(native.constData(), QFile::encodeName(aside).constData()) == 0) {
+        store.stamp = StampOf(native);
+        Notice(store, QStringLiteral("The settings file %1 could not be read (line %2). It was kept as %3, "
+                                     "and Orbelane starts with its default settings.")
+                          .arg(path).arg(parsed.line).arg(aside));
+    } else {
+        Notice(store, QStringLiteral("The settings file %1 could not be read (line %2). Orbelane runs with its "
+                                     "default settings and cannot save them.")
+                          .arg(path).arg(parsed.line));
+    }
+}
+
+TNode* FindKey(TStore& store, TRegRoot root, const QString& path)
+{
+    TNode* node = store.tree.Child(RegRootName(root));
+    for (const QString& name : SplitPath(path)) {
+        if (!node)
+            return nullptr;
+        node = node->Child(name);
+    }
+    return node;
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the cached tree to the file: temporary file, flushed, then renamed over the old one.
+bool Persist(TStore& store)
+{
+    std::vector<TRegFileKey> keys;
+    for (const auto& root : store.tree.children)
+        FlattenTree(*root, root->name, keys);
+    const std::string text = FormatRegistryFile(keys);
+    const QByteArray native = QFile::encodeName(store.filePath);
+    const QByteArray temp = native + ".tmp" + QByteArray::number(static_cast<qint64>(::getpid()));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temp.constData(), native.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    store.stamp = StampOf(native);
+    return true;
+}
+
+bool Lock(TStore& store)
+{
+    const QString path = RegistryFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return false;
+        }
+    }
+    store.lockFd = fd;
+    return true;
+}
+
+void Unlock(TStore& store)
+{
+    if (store.lockFd >= 0) {
+        ::flock(store.lockFd, LOCK_UN);
+        ::close(store.lockFd);
+        store.lockFd = -1;
+    }
+}
+
+// Notes that the tree changed; the first change of a batch names the failure the user sees
+// when the batch cannot be saved.
+void MarkChanged(TStore& store, const QString& failure)
+{
+    store.dirty = true;
+    if (store.failure.isEmpty())
+        store.failure = failure;
+}
+
+void RunBatch(const std::function<void()>& work)
+{
+    TStore& store = Store();
+    if (store.batchDepth > 0) {
+        work();
+        return;
+    }
+    const bool locked = Lock(store);
+    store.batchDepth = 1;
+    store.dirty = false;
+    store.failure.clear();
+    try {
+        // Another copy of the program may have changed the file since we last looked.
+        Load(store, true);
+        work();
+    } catch (...) {
+        store.batchDepth = 0;
+        store.loaded = false;
+        Unlock(store);
+        throw;
+    }
+    store.batchDepth = 0;
+    const bool saved = !store.dirty || (locked && Persist(store));
+    if (!saved)
+        store.loaded = false;  // the next read sees the file as it is, without the lost change
+    Unlock(store);
+    if (!saved)
+        throw ERegistryError(store.failure.isEmpty()
+                                 ? QStringLiteral("Failed to save the settings to %1").arg(store.filePath)
+                                 : store.failure);
+}
+
+TStore& ForReading()
+{
+    TStore& store = Store();
+    if (store.batchDepth == 0)
+        Load(store, false);
+    return store;
+}
+
+QString FailedToCreate(TRegRoot root, const QString& path)
+{
+    const QStringList names = SplitPath(path);
+    return QStringLiteral("Failed to create key %1").arg(names.isEmpty() ? RegRootName(root) : names.join(QLatin1Char('\\')));
+}
+
+// Creates the key below the root; false when a name cannot be stored.
+TNode* CreatePath(TStore& store, TRegRoot root, const QString& path, bool& created)
+{
+    created = false;
+    TNode* node = store.tree.Child(RegRootName(root));
+    for (const QString& name : SplitPath(path)) {
+        if (!IsValidRegKeyName(name.toStdString()))
+            return nullptr;
+        TNode* child = node->Child(name);
+        if (!child) {
+            child = node->ChildOrNew(name);
+            created = true;
+        }
+        node = child;
+    }
+    return node;
+}
+
+}  // namespace
+
+QString RegRootName(TRegRoot root)
+{
+    switch (root) {
+    case TRegRoot::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
+    case TRegRoot::ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT");
+    case TRegRoot::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
+    }
+    return {};
+}
+
+QString RegistryFilePath()
+{
+    return ConfigHome() + QStringLiteral("/orbelane/registry.reg");
+}
+
+void SetRegistryNoticeHook(TRegistryNoticeHook hook)
+{
+    Store().noticeHook = std::move(hook);
+}
+
+bool RegKeyExists(TRegRoot root, const QString& path)
+{
+    return FindKey(ForReading(), root, path) != nullptr;
+}
+
+void RegCreateKey(TRegRoot root, const QString& path)
+{
+    RunBatch([&] {
+        TStore& store = Store();
+        bool created = false;
+        if (!CreatePath(store, root, path, created))
+            throw ERegistryError(FailedToCreate(root, path));
+        if (created)
+            MarkChanged(store, FailedToCreate(root, path));
+    });
+}
+
+bool RegDeleteKey(TRegRoot root, const QString& path)
+{
+    const QStringList names = SplitPath(path);
+    if (names.isEmpty())
+        return false;  // a root is never deleted
+    bool deleted = false;
+    RunBatch([&] {
+        TStore& store = Store();
+        TNode* parent = FindKey(store, root, QStringList(names.mid(0, names.size() - 1)).join(QLatin1Char('\\')));
+        if (!parent)
+            return;
+        for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
+            if ((*it)->name.compare(names.back(), Qt::CaseInsensitive) == 0) {
+                parent->children.erase(it);
+                deleted = true;
+                MarkChanged(store, QStringLiteral("Failed to delete key %1").arg(names.join(QLatin1Char('\\'))));
+                return;
+            }
+        }
+    });
+    return deleted;
+}
+
+QStringList RegSubKeyNames(TRegRoot root, const QString& path)
+{
+    QStringList names;
+    if (const TNode* node = FindKey(ForReading(), root, path))
+        for (const auto& child : node->children)
+            names << child->name;
+    return names;
+}
+
+QStringList RegValueNames(TRegRoot root, const QString& path)
+{
+    QStringList names;
+    if (const TNode* node = FindKey(ForReading(), root, path))
+        for (const auto& value : node->values)
+            names << value.first;
+    return names;
+}
+
+std::optional<QString> RegReadValue(TRegRoot root, const QString& path, const QString& name)
+{
+    if (TNode* node = FindKey(ForReading(), root, path))
+        if (const auto* value = node->Value(name))
+            return value->second;
+    return std::nullopt;
+}
+
+void RegWriteValue(TRegRoot root, const QString& path, const QString& name, const QString& data)
+{
+    RunBatch([&] {
+        TStore& store = Store();
+        bool created = false;
+        TNode* node = CreatePath(store, root, path, created);
+        if (!node)
+            throw ERegistryError(FailedToCreate(root, path));
+        if (created)
+            MarkChanged(store, FailedToCreate(root, path));
+        if (auto* existing = node->Value(name)) {
+            if (existing->second == data && !created)
+                return;
+            existing->second = data;
+        } else {
+            node->values.emplace_back(name, data);
+        }
+        MarkChanged(store, QStringLiteral("Failed to set data for '%1'").arg(name));
+    });
+}
+
+bool RegDeleteValue(TRegRoot root, const QString& path, const QString& name)
+{
+    bool deleted = false;
+    RunBatch([&] {
+        TStore& store = Store();
+        TNode* node = FindKey(store, root, path);
+        if (!node)
+            return;
+        for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+            if (it->first.compare(name, Qt::CaseInsensitive) == 0) {
+                node->values.erase(it);
+                deleted = true;
+                MarkChanged(store, QStringLiteral("Failed to delete value '%1'").arg(name));
+                return;
+            }
+        }
+    });
+    return deleted;
+}
+
+void RegBatch(const std::function<void()>& work)
+{
+    RunBatch(work);
+}

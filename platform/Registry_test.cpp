@@ -1,0 +1,219 @@
+#include "Registry.h"
+#include "ScopedConfigHome_test.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Vesk Software\\Orbelane\\Config");
+
+// Each test gets its own configuration folder; the store follows XDG_CONFIG_HOME at every call.
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(config_.IsValid()); }
+
+    QByteArray FileText() const
+    {
+        QFile file(RegistryFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Replaces the file the way another copy of the program would: a new file renamed over it.
+    void ReplaceFile(const QByteArray& text) const
+    {
+        QDir().mkpath(config_.Path() + QStringLiteral("/orbelane"));
+        const QString temp = RegistryFilePath() + QStringLiteral(".other");
+        QFile file(temp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(RegistryFilePath()).constData()), 0);
+    }
+
+    TScopedConfigHome config_;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, LivesInTheConfigFolder)
+{
+    EXPECT_EQ(RegistryFilePath(), config_.Path() + QStringLiteral("/orbelane/registry.reg"));
+    EXPECT_FALSE(RegKeyExists(TRegRoot::CurrentUser, kKey));
+    EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")).has_value());
+    EXPECT_FALSE(QFile::exists(RegistryFilePath()));  // reading writes nothing
+
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("100"));
+    EXPECT_EQ(FileText(), QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Software]\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Vesk Software]\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane]\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"
+                                     "\"WinLeft\"=\"100\"\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_LOCAL_MACHINE]\n"));
+}
+
+TEST_F(RegistryTest, FallsBackToHomeConfig)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("XDG_CONFIG_HOME", "relative/is/ignored");
+    EXPECT_EQ(RegistryFilePath(), QString::fromLocal8Bit(home) + QStringLiteral("/.config/orbelane/registry.reg"));
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(RegistryFilePath(), QString::fromLocal8Bit(home) + QStringLiteral("/.config/orbelane/registry.reg"));
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
+{
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("HelpTop"), QStringLiteral("1"));
+    RegWriteValue(TRegRoot::CurrentUser, QStringLiteral("SOFTWARE\\vesk software\\ORBELANE\\config"),
+                  QStringLiteral("helptop"), QStringLiteral("2"));
+    EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("HELPTOP")), QStringLiteral("2"));
+    EXPECT_EQ(RegValueNames(TRegRoot::CurrentUser, kKey), QStringList{QStringLiteral("HelpTop")});
+    EXPECT_EQ(RegSubKeyNames(TRegRoot::CurrentUser, QStringLiteral("software")), QStringList{QStringLiteral("Vesk Software")});
+    // The roots are separate trees.
+    EXPECT_FALSE(RegKeyExists(TRegRoot::LocalMachine, kKey));
+}
+
+TEST_F(RegistryTest, AnyTextReadsBackUnchanged)
+{
+    const QString values[] = {
+        QStringLiteral("|1||0|||0||||/tmp/odd|name.txt"),
+        QStringLiteral(" "),
+        QStringLiteral("  leading and trailing  "),
+        QString::fromUtf8("/home/j\xC3\xBCrgen/\xE6\x97\xA5\xE6\x9C\xAC.txt"),
+        QStringLiteral("two\nlines\r\nand a tab\t"),
+        QStringLiteral("quote \" and backslash \\ and [brackets]"),
+        QString(QChar(1)) + QStringLiteral("control"),
+        QString(),
+    };
+    int i = 0;
+    for (const QString& value : values)
+        RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("V%1").arg(i++), value);
+    // Read back through a fresh parse of the file, as the next start would.
+    ReplaceFile(FileText());
+    i = 0;
+    for (const QString& value : values) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("V%1").arg(i++)), value);
+    }
+}
+
+TEST_F(RegistryTest, ChangesOfAnotherCopyAreKept)
+{
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Ours"), QStringLiteral("1"));
+    QByteArray text = FileText();
+    text += "\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Email]\n\"Theirs\"=\"2\"\n";
+    ReplaceFile(text);
+    EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, QStringLiteral("Software\\Vesk Software\\Orbelane\\Email"),
+                           QStringLiteral("Theirs")),
+              QStringLiteral("2"));
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Later"), QStringLiteral("3"));
+    const QByteArray after = FileText();
+    EXPECT_TRUE(after.contains("\"Ours\"=\"1\""));
+    EXPECT_TRUE(after.contains("\"Theirs\"=\"2\""));
+    EXPECT_TRUE(after.contains("\"Later\"=\"3\""));
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kEach = 60;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const QString who = child == 0 ? QStringLiteral("Child") : QStringLiteral("Parent");
+    for (int i = 0; i < kEach; ++i)
+        RegWriteValue(TRegRoot::CurrentUser, kKey, who + QString::number(i), QString::number(i));
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ReplaceFile(FileText());
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Child%1").arg(i)), QString::number(i));
+        EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Parent%1").arg(i)), QString::number(i));
+    }
+}
+
+TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideAndToldOnce)
+{
+    QStringList notices;
+    SetRegistryNoticeHook([&](const QString& message) { notices << message; });
+    ReplaceFile("this is not a settings file\n");
+    EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")).has_value());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(RegistryFilePath()));
+    const QStringList aside = QDir(config_.Path() + QStringLiteral("/orbelane"))
+                                  .entryList({QStringLiteral("registry.reg.bad-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(config_.Path() + QStringLiteral("/orbelane/") + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("this is not a settings file\n"));
+    EXPECT_FALSE(QFile::exists(RegistryFilePath()));
+
+    // The store goes on working and writes a fresh file; a second bad file is not told again.
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("5"));
+    EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")), QStringLiteral("5"));
+    ReplaceFile("REGEDIT4\n[broken\n");
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Other"), QStringLiteral("6"));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")).has_value());
+    EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Other")), QStringLiteral("6"));
+    SetRegistryNoticeHook({});
+}
+
+TEST_F(RegistryTest, BatchWritesOnceAndDropsWhatAFailedBatchChanged)
+{
+    RegBatch([&] {
+        RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("A"), QStringLiteral("1"));
+        EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("A")), QStringLiteral("1"));
+        EXPECT_FALSE(QFile::exists(RegistryFilePath()));  // not yet written
+    });
+    EXPECT_TRUE(FileText().contains("\"A\"=\"1\""));
+
+    EXPECT_THROW(RegBatch([&] {
+                     RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("A"), QStringLiteral("2"));
+                     throw std::runtime_error("stop");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("A")), QStringLiteral("1"));
+}
+
+TEST_F(RegistryTest, KeysAndValuesCanBeDeleted)
+{
+    RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt\\shell\\open\\command"), QString(), QStringLiteral("view %1"));
+    RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"), QStringLiteral("text/plain"));
+    EXPECT_EQ(RegReadValue(TRegRoot::ClassesRoot, QStringLiteral(".TXT\\Shell\\Open\\Command"), QString()), QStringLiteral("view %1"));
+    EXPECT_TRUE(RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("content type")));
+    EXPECT_FALSE(RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("content type")));
+    EXPECT_TRUE(RegDeleteKey(TRegRoot::ClassesRoot, QStringLiteral(".txt\\shell")));
+    EXPECT_FALSE(RegKeyExists(TRegRoot::ClassesRoot, QStringLiteral(".txt\\shell\\open")));
+    EXPECT_TRUE(RegKeyExists(TRegRoot::ClassesRoot, QStringLiteral(".txt")));
+    EXPECT_FALSE(RegDeleteKey(TRegRoot::ClassesRoot, QString()));  // a root stays
+}
+
+TEST_F(RegistryTest, FailuresRaiseTheStoresMessages)
+{
+    try {
+        RegCreateKey(TRegRoot::CurrentUser, QStringLiteral("Software\\Bad") + QChar(10) + QStringLiteral("Name"));
+        FAIL() << "no error";
+    } catch (const ERegistryError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()).left(22), QStringLiteral("Failed to create key S"));
+    }
+
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Kept"), QStringLiteral("1"));
+    // The configuration folder is a file now: nothing can be written there.
+    QFile blocker(config_.Path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    try {
+        RegWriteValue(TRegRoot::CurrentUser, QString(), QStringLiteral("WinTop"), QStringLiteral("7"));
+        FAIL() << "no error";
+    } catch (const ERegistryError& error) {
+        EXPECT_STREQ(error.what(), "Failed to set data for 'WinTop'");
+    }
+    EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, QString(), QStringLiteral("WinTop")).has_value());
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The rich-edit control of the text pages: a QTextEdit that loads a file either as rich text
+// (RTF, read by our own reader) or as plain text, and offers what the rich-edit control of the
+// original platform offered the program: selection start and length, the line of a character,
+// find, copy, paste, print, and a selection-change event that also fires for changes the
+// program makes.
+
+#include <QTextEdit>
+
+#include <cstdint>
+
+class QPagedPaintDevice;
+
+// Search types of FindText; the values are the ones the find command computes.
+namespace RichEditFind {
+inline constexpr int WholeWord = 1;
+inline constexpr int MatchCase = 2;
+}
+
+// Bytes of a plain-text file as text: UTF-8 when the bytes are valid UTF-8 (a byte-order mark is
+// dropped), else Windows-1252. CR LF and lone CR become line breaks.
+QString DecodePlainText(const QByteArray& bytes);
+
+class TRichEdit : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TRichEdit(QWidget* parent = nullptr);
+
+public: // properties
+    // Plain-text mode decides how the next load reads the file: off, a file that starts like RTF
+    // shows formatted; on, every file shows as its text. Changing it does not reload.
+    bool PlainTextMode() const { return plainTextMode_; }
+    void SetPlainTextMode(bool on) { plainTextMode_ = on; }
+    // The font of text the file does not format itself (all of a plain-text file).
+    void SetViewFont(const QString& name, int pointSize);
+    QString FileName() const { return fileName_; }
+
+    // Files larger than this are refused rather than read whole into memory.
+    static constexpr std::int64_t MaxFileSize = std::int64_t{64} << 20;
+
+public: // loading
+    // Reads the file now. On failure the text stays as it was, and error (when given) says why,
+    // in the form "Cannot open file "name". reason".
+    bool LoadFromFile(const QString& fileName, QString* error = nullptr);
+    // Shows bytes as the file loader would.
+    void LoadFromBytes(const QByteArray& bytes);
+    // Remembers a file to be read only when the control is first shown, so that a page opened
+    // straight into another view never reads a huge file whole. LoadPendingFile reads it at once
+    // (the caller then sees the error); a pending file still unread at the first show is read
+    // there, and a failure is reported through LoadFailed.
+    void SetPendingFile(const QString& fileName);
+    bool HasPendingFile() const { return !pendingFile_.isEmpty(); }
+    bool LoadPendingFile(QString* error = nullptr);
+
+public: // selection and lines (character positions count from 0)
+    int SelStart() const;
+    int SelLength() const;
+    void SetSelStart(int position);
+    void SetSelLength(int length);
+    QString SelText() const;
+    int GetTextLen() const;
+    // The line (from 0) that holds a character, and the position of a line's first character.
+    // Lines are the text's own lines (paragraphs), whatever the width wraps.
+    int LineFromChar(int position) const;
+    int LineIndex(int line) const;
+    // The caret as column (x) and line (y), both from 0.
+    QPoint CaretPos() const;
+
+public: // commands
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    // The first match of text that lies wholly inside [start, start + length) (length -1: to the
+    // end), with the search types above; its position, or -1.
+    int FindText(const QString& text, int start, int length, int searchTypes) const;
+    // Prints the whole text as one job on device; title names the job where the device keeps one.
+    void Print(QPagedPaintDevice& device, const QString& title) const;
+
+signals:
+    // The caret moved or the selection changed, by the user or the program.
+    void SelectionChange(TRichEdit* sender);
+    void LoadFailed(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void CheckSelection();
+
+    bool plainTextMode_ = false;
+    QString fileName_;
+    QString pendingFile_;
+    int lastStart_ = -1;
+    int lastLength_ = -1;
+};

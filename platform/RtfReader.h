@@ -1,0 +1,102 @@
+#pragma once
+// Reader of Rich Text Format files into a small document model: paragraphs of runs of text
+// with their character formats, the font and colour tables, and the pictures the file embeds.
+// No Qt here; RtfTextDocument.h turns the model into a QTextDocument.
+//
+// The reader shows what it can: an unknown control word is ignored, an unknown destination
+// marked with \* is skipped, a file cut short keeps everything read before the cut. The work is
+// linear in the input: every byte is looked at a bounded number of times, the group depth is
+// capped, and every count taken from the file (\binN, \ucN, numbers) is bounded by what is left.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class TRtfCode {
+    Ok,
+    NotRtf,       // the data does not start with "{\rtf"
+    Unbalanced,   // the file ends inside a group, or holds a "}" too many (what was read stays)
+    TooDeep,      // groups nested deeper than RtfMaxDepth; their content was dropped
+    TooLarge,     // the input is larger than RtfMaxInput; nothing was read
+};
+
+inline constexpr int RtfMaxDepth = 200;
+inline constexpr std::size_t RtfMaxInput = std::size_t{256} << 20;
+// Pictures larger than this (decoded bytes) are skipped, and the sum of all pictures is capped too.
+inline constexpr std::size_t RtfMaxPicture = std::size_t{32} << 20;
+inline constexpr std::size_t RtfMaxPictures = std::size_t{128} << 20;
+
+enum class TRtfAlign { Left, Center, Right, Justify };
+enum class TRtfScript { Normal, Super, Sub };
+
+struct TRtfColor {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    bool isAuto = true;   // an empty colour table entry: the reader's default colour
+};
+
+struct TRtfFont {
+    std::string name;     // UTF-8, without the trailing ";"
+    int charset = 0;      // \fcharsetN
+    int codePage = 0;     // the code page the charset or \cpgN names; 0 = the document's
+};
+
+struct TRtfCharFormat {
+    bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+    TRtfScript script = TRtfScript::Normal;
+    int font = -1;           // index into TRtfDocument::fonts, -1 for none
+    int halfPoints = 24;     // \fsN; 24 is 12 points
+    int foreground = 0;      // index into TRtfDocument::colors; 0 is the automatic colour
+    int background = 0;      // \cbN or \highlightN; 0 none
+
+    bool operator==(const TRtfCharFormat&) const = default;
+};
+
+enum class TRtfPictureKind { Png, Jpeg, Wmf, Emf, Dib, Bitmap, Other };
+
+struct TRtfPicture {
+    TRtfPictureKind kind = TRtfPictureKind::Other;
+    std::vector<std::uint8_t> data;     // the decoded bytes (hex or \bin)
+    int widthTwips = 0, heightTwips = 0;    // \picwgoalN, \pichgoalN (0 when absent)
+    int scaleX = 100, scaleY = 100;         // \picscalexN, \picscaleyN, percent
+    int picWidth = 0, picHeight = 0;        // \picwN, \pichN (pixels, or metafile units)
+};
+
+struct TRtfRun {
+    std::u16string text;     // UTF-16; a run is either text or one picture
+    TRtfCharFormat format;
+    int picture = -1;        // index into TRtfDocument::pictures, or -1 for text
+};
+
+struct TRtfParagraph {
+    TRtfAlign align = TRtfAlign::Left;
+    int leftTwips = 0, rightTwips = 0, firstTwips = 0;   // \li, \ri, \fi
+    int spaceBeforeTwips = 0, spaceAfterTwips = 0;       // \sb, \sa
+    std::vector<int> tabsTwips;                          // \txN, in the order given
+    std::vector<TRtfRun> runs;
+};
+
+struct TRtfDocument {
+    std::vector<TRtfFont> fonts;        // indexed by position; fontNumbers[i] is \fN of fonts[i]
+    std::vector<int> fontNumbers;
+    std::vector<TRtfColor> colors;      // \colortbl entries; entry 0 is usually automatic
+    std::vector<TRtfPicture> pictures;
+    std::vector<TRtfParagraph> paragraphs;
+    int codePage = 1252;                // \ansicpgN, or what \mac / \pc / \pca imply
+    bool codePageSupported = true;      // false when bytes were decoded by Windows-1252 instead
+    int defaultFont = -1;               // index into fonts of \deffN, -1 when absent
+
+    // The whole text, paragraphs joined by '\n' (a picture counts as U+FFFC).
+    std::u16string PlainText() const;
+};
+
+// Whether the bytes begin like an RTF file ("{\rtf", after optional blanks).
+bool SniffRtf(std::span<const std::uint8_t> data);
+
+// Reads data into doc (which is cleared first). The result says whether the whole file was
+// well formed; with any code but NotRtf and TooLarge the document holds what could be read.
+TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc);
+
+// Code page of an RTF \fcharset value (0 for the document's own, -1 for a symbol font).
+int RtfCharsetCodePage(int charset);

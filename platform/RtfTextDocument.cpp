@@ -1,0 +1,162 @@
+#include "RtfTextDocument.h"
+
+#include "WmfPlayer.h"
+
+#include <QImage>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Twips are 1/1440 inch; the screen is taken at 96 pixels per inch like the rest of the program.
+qreal TwipsToPixels(int twips) { return twips / 15.0; }
+
+QString ToQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor TableColor(const TRtfDocument& doc, int index)
+{
+    if (index <= 0 || index >= static_cast<int>(doc.colors.size()) || doc.colors[index].isAuto)
+        return {};
+    const TRtfColor& c = doc.colors[index];
+    return QColor(c.red, c.green, c.blue);
+}
+
+QTextCharFormat CharFormat(const TRtfDocument& doc, const TRtfCharFormat& f)
+{
+    QTextCharFormat out;
+    const int font = f.font >= 0 ? f.font : doc.defaultFont;
+    if (font >= 0 && font < static_cast<int>(doc.fonts.size()) && !doc.fonts[font].name.empty())
+        out.setFontFamilies({QString::fromStdString(doc.fonts[font].name)});
+    out.setFontPointSize(f.halfPoints / 2.0);
+    out.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
+    out.setFontItalic(f.italic);
+    out.setFontUnderline(f.underline);
+    out.setFontStrikeOut(f.strike);
+    if (f.script == TRtfScript::Super)
+        out.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (f.script == TRtfScript::Sub)
+        out.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (const QColor fg = TableColor(doc, f.foreground); fg.isValid())
+        out.setForeground(fg);
+    if (const QColor bg = TableColor(doc, f.background); bg.isValid())
+        out.setBackground(bg);
+    return out;
+}
+
+QTextBlockFormat BlockFormat(const TRtfParagraph& p)
+{
+    QTextBlockFormat out;
+    switch (p.align) {
+    case TRtfAlign::Left: out.setAlignment(Qt::AlignLeft); break;
+    case TRtfAlign::Center: out.setAlignment(Qt::AlignHCenter); break;
+    case TRtfAlign::Right: out.setAlignment(Qt::AlignRight); break;
+    case TRtfAlign::Justify: out.setAlignment(Qt::AlignJustify); break;
+    }
+    out.setLeftMargin(std::max(0.0, TwipsToPixels(p.leftTwips)));
+    out.setRightMargin(std::max(0.0, TwipsToPixels(p.rightTwips)));
+    out.setTextIndent(TwipsToPixels(p.firstTwips));
+    out.setTopMargin(std::max(0.0, TwipsToPixels(p.spaceBeforeTwips)));
+    out.setBottomMargin(std::max(0.0, TwipsToPixels(p.spaceAfterTwips)));
+    if (!p.tabsTwips.empty()) {
+        QList<QTextOption::Tab> tabs;
+        for (int t : p.tabsTwips)
+            if (t > 0)
+                tabs.append(QTextOption::Tab(TwipsToPixels(t), QTextOption::LeftTab));
+        std::sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
+        out.setTabPositions(tabs);
+    }
+    return out;
+}
+
+// The size a picture asks for, in screen pixels; (0, 0) when the file gives none.
+QSizeF PictureSize(const TRtfPicture& pic)
+{
+    const qreal sx = std::clamp(pic.scaleX, 1, 1000) / 100.0;
+    const qreal sy = std::clamp(pic.scaleY, 1, 1000) / 100.0;
+    if (pic.widthTwips > 0 && pic.heightTwips > 0)
+        return {TwipsToPixels(pic.widthTwips) * sx, TwipsToPixels(pic.heightTwips) * sy};
+    return {};
+}
+
+QImage PictureImage(const TRtfPicture& pic, QSizeF size)
+{
+    const auto* bytes = pic.data.data();
+    const auto length = static_cast<qsizetype>(pic.data.size());
+    QImage image;
+    switch (pic.kind) {
+    case TRtfPictureKind::Png:
+        image.loadFromData(bytes, length, "PNG");
+        break;
+    case TRtfPictureKind::Jpeg:
+        image.loadFromData(bytes, length, "JPEG");
+        break;
+    case TRtfPictureKind::Dib: {
+        TDibImage dib;
+        if (DecodeDib(pic.data, false, dib) == TDibCode::Ok)
+            image = DibToQImage(dib);
+        break;
+    }
+    case TRtfPictureKind::Wmf: {
+        TWmfFile wmf;
+        if (ReadWmf(pic.data, wmf) != TWmfCode::BadHeader) {
+            QSize px = size.toSize();
+            if (px.isEmpty())
+                px = QSize(std::clamp(pic.picWidth, 1, 4096), std::clamp(pic.picHeight, 1, 4096));
+            image = WmfRenderImage(wmf, px.boundedTo(QSize(4096, 4096)));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return image;
+}
+
+} // namespace
+
+void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
+{
+    target.clear();
+    QTextCursor cursor(&target);
+    cursor.beginEditBlock();
+    bool first = true;
+    int pictureNumber = 0;
+    for (const TRtfParagraph& p : doc.paragraphs) {
+        if (first)
+            cursor.setBlockFormat(BlockFormat(p));
+        else
+            cursor.insertBlock(BlockFormat(p));
+        first = false;
+        for (const TRtfRun& run : p.runs) {
+            if (run.picture < 0) {
+                cursor.insertText(ToQString(run.text), CharFormat(doc, run.format));
+                continue;
+            }
+            const TRtfPicture& pic = doc.pictures[static_cast<std::size_t>(run.picture)];
+            QSizeF size = PictureSize(pic);
+            const QImage image = PictureImage(pic, size);
+            if (image.isNull())
+                continue;   // a picture format we cannot draw leaves no trace
+            if (size.isEmpty())
+                size = image.size();
+            const QUrl name(QStringLiteral("rtfpicture:%1").arg(++pictureNumber));
+            target.addResource(QTextDocument::ImageResource, name, image);
+            QTextImageFormat format;
+            format.setName(name.toString());
+            format.setWidth(size.width());
+            format.setHeight(size.height());
+            cursor.insertImage(format);
+        }
+    }
+    cursor.endEditBlock();
+}

@@ -1,0 +1,53 @@
+// Fuzz target of the metafile reader and player: any bytes read, decode their bitmaps and play
+// onto a small image without fault, in bounded time and memory.
+#include "WmfPlayer.h"
+#include "WmfReader.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "wmf_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+} // namespace
+
+// Text playback loads the system's font configuration once, which keeps its caches to the end
+// of the process; those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    App();
+    const std::span<const std::uint8_t> bytes(data, size);
+    TWmfFile file;
+    ReadWmf(bytes, file);
+    // Every record's tail is also tried as a bitmap, so the DIB decoder sees all it could meet.
+    for (const TWmfRecord& r : file.records) {
+        TDibImage dib;
+        DecodeDib(r.params, r.function & 1, dib);
+    }
+    TDibImage dib;
+    DecodeDib(bytes, false, dib);
+    const QImage image = WmfRenderImage(file, QSize(32, 32));
+    (void)image;
+    (void)WmfNaturalSize(file);
+    return 0;
+}

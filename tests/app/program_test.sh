@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Whole-program checks of the real orbelane binary on an X server with a window manager
+# (run through tests/with-xvfb --wm): the main window appears, minimises into a tray and comes
+# back from it, falls back to a plain minimise without a tray, starts hidden, and writes its
+# settings when the user closes it through its menu.
+#   program_test.sh ORBELANE_BINARY CASE     CASE: tray | no-tray | start-hidden
+set -euo pipefail
+binary=$1
+case_name=$2
+store="$XDG_CONFIG_HOME/orbelane/registry.reg"
+rm -rf "$XDG_CONFIG_HOME/orbelane"
+title='Orbelane for Windows 95\NT'
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits (up to 20 s) until the command succeeds.
+wait_for() {
+    local i
+    for i in $(seq 1 200); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+main_window() { xdotool search --name "^Orbelane for Windows 95" 2>/dev/null | head -1; }
+window_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+is_state() { [ "$(window_state "$1")" = "$2" ]; }
+is_withdrawn() { [ -z "$(window_state "$1")" ] || is_state "$1" Withdrawn; }
+# The tray icon: the program's small window embedded in the tray host's panel.
+tray_icon() {
+    xwininfo -root -tree | awk '/\("orbelane" "Orbelane"\)/ && / 22x22\+/ {print $1}' | head -1
+}
+has_tray_icon() { [ -n "$(tray_icon)" ]; }
+stored() { sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" "$store"; }
+
+start_tray_host() {
+    trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+    tray_pid=$!
+    wait_for sh -c "xprop -root | grep -q 'window id'" || true
+    wait_for sh -c "xwininfo -root -tree | grep -q '\"panel\": (\"panel\" \"trayer\")'" || fail "no tray host"
+}
+
+start_program() {
+    "$binary" "$@" &
+    program_pid=$!
+    wait_for sh -c "xdotool search --name '^Orbelane for Windows 95' | grep -q ." || fail "no main window"
+    win=$(main_window)
+}
+
+close_through_menu() {
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+f
+    sleep 0.3
+    xdotool key e
+    for _ in $(seq 1 200); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program did not exit"
+    wait "$program_pid" || fail "the program exited with an error"
+}
+
+cleanup() {
+    [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "${tray_pid:-}" ] && kill "$tray_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+case $case_name in
+tray)
+    start_tray_host
+    start_program
+    [ "$(xprop -id "$win" WM_NAME | sed 's/^[^"]*"//; s/"$//')" = 'Orbelane for Windows 95\NT' ] || fail "title"
+    wait_for is_state "$win" Normal || fail "main window not shown"
+    xdotool windowminimize "$win"
+    wait_for has_tray_icon || fail "no tray icon after minimising"
+    wait_for is_withdrawn "$win" || fail "window still in the task list: $(window_state "$win")"
+    icon=$(tray_icon)
+    xdotool mousemove --window "$icon" 10 10 click 1
+    wait_for is_state "$win" Normal || fail "left click did not restore the window"
+    wait_for sh -c "! xwininfo -root -tree | awk '/\\(\"orbelane\" \"Orbelane\"\\)/ && / 22x22\\+/' | grep -q ." \
+        || fail "tray icon not removed"
+    close_through_menu
+    [ "$(stored LastFiles)" = 0 ] || fail "LastFiles: $(stored LastFiles)"
+    [ "$(stored WinWidth)" = 597 ] || fail "WinWidth: $(stored WinWidth)"
+    [ "$(stored WinHeight)" = 477 ] || fail "WinHeight: $(stored WinHeight)"
+    [ -n "$(stored WinLeft)" ] && [ "$(stored WinLeft)" != 0 ] || fail "WinLeft: $(stored WinLeft)"
+    ;;
+no-tray)
+    start_program
+    wait_for is_state "$win" Normal || fail "main window not shown"
+    xdotool windowminimize "$win"
+    # The message box carries the application's title too: two windows of that name.
+    wait_for sh -c "[ \$(xdotool search --name '^Orbelane for Windows 95' | wc -l) -ge 2 ]" || fail "no message"
+    box=$(xdotool search --name '^Orbelane for Windows 95' | grep -vx "$win" | head -1)
+    is_state "$win" Iconic || fail "window not minimised normally: $(window_state "$win")"
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    wait_for sh -c "[ \$(xdotool search --name '^Orbelane for Windows 95' | wc -l) -eq 1 ]" || fail "message not closed"
+    is_state "$win" Iconic || fail "window lost after the message: $(window_state "$win")"
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowmap "$win"
+    wait_for is_state "$win" Normal || fail "window cannot be restored"
+    close_through_menu
+    ;;
+start-hidden)
+    mkdir -p "$(dirname "$store")"
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"StartAs"="1"\n"InstalledVersion"="1.20"\n' >"$store"
+    start_tray_host
+    start_program
+    # Parked off screen, then minimised into the tray a second later.
+    wait_for has_tray_icon || fail "no tray icon after a hidden start"
+    wait_for is_withdrawn "$win" || fail "hidden start left the window in the task list: $(window_state "$win") $(xwininfo -id "$win" | grep "Map State")"
+    xdotool mousemove --window "$(tray_icon)" 10 10 click 1
+    wait_for is_state "$win" Normal || fail "left click did not restore the window"
+    x=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *//p')
+    [ "$x" -gt -1000 ] || fail "window still parked at x=$x"
+    close_through_menu
+    [ "$(stored WinLeft)" != -3000 ] || fail "stored the parked Left"
+    [ "$(stored StartAs)" = 1 ] || fail "StartAs changed"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"

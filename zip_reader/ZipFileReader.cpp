@@ -1,0 +1,457 @@
+#include "ZipFileReader.h"
+
+#include "FileIo.h"
+#include "ZipInput_p.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+using zip_reader::GetU16;
+using zip_reader::GetU32;
+using zip_reader::GetU64;
+
+namespace {
+
+constexpr std::uint32_t kLocalHeader = 0x04034B50;
+constexpr std::uint32_t kCentralHeader = 0x02014B50;
+constexpr std::uint32_t kEndRecord = 0x06054B50;
+constexpr std::uint32_t kSpanMarker = 0x08074B50;  // also the optional data descriptor signature
+constexpr std::uint32_t kZip64EndRecord = 0x06064B50;
+constexpr std::uint32_t kZip64Locator = 0x07064B50;
+constexpr std::uint32_t kDigitalSignature = 0x05054B50;
+
+constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+constexpr std::uint16_t kFlagUtf8 = 0x0800;
+constexpr std::size_t kNameLimit = 255;
+constexpr std::uint32_t kNoSize32 = 0xFFFFFFFF;
+
+// A set has at most 65,535 diskettes; a user who keeps answering OK without changing
+// diskettes still gets to the end of the reading.
+constexpr int kPromptLimit = 65536;
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// The ZIP64 extended information block (id 1) of an extra field. Its fields appear in the
+// order uncompressed size, compressed size, local header offset, disk, and only for the
+// values whose 32-bit field is all ones; a local header must carry both sizes.
+bool ApplyZip64Sizes(const std::uint8_t* extra, std::size_t length, bool local, std::uint32_t rawUncompressed,
+                     std::uint32_t rawCompressed, ZipFile& rec)
+{
+    std::size_t at = 0;
+    while (length - at >= 4) {
+        const std::uint16_t id = GetU16(extra + at);
+        const std::uint16_t size = GetU16(extra + at + 2);
+        at += 4;
+        if (size > length - at)
+            return false;
+        if (id == 0x0001) {
+            const std::uint8_t* data = extra + at;
+            if (local && size >= 16) {
+                rec.UncompressedSize = GetU64(data);
+                rec.CompressedSize = GetU64(data + 8);
+                return true;
+            }
+            std::size_t field = 0;
+            if (rawUncompressed == kNoSize32) {
+                if (size - field < 8)
+                    return false;
+                rec.UncompressedSize = GetU64(data + field);
+                field += 8;
+            }
+            if (rawCompressed == kNoSize32) {
+                if (size - field < 8)
+                    return false;
+                rec.CompressedSize = GetU64(data + field);
+            }
+            return true;
+        }
+        at += size;
+    }
+    return false;
+}
+
+}  // namespace
+
+// One reading of one archive. Positions are unsigned 64-bit, every read is checked against
+// the size fixed at open, and each walk only moves forward: an entry advances the position
+// by at least its fixed header, so a walk ends within the file whatever its fields say.
+class TZipDirectoryWalk {
+public:
+    TZipDirectoryWalk(TZipFileReader& reader, const std::string& name) : reader_(reader), name_(name) {}
+    void Run();
+
+private:
+    enum class TWalkEnd {
+        Complete,      // reached the central directory or the end record
+        Damaged,       // a header or its data does not fit; what was read stays
+        SizesUnknown,  // a local header that cannot say how far its data goes
+        RanOut,        // the central directory breaks off at the end of this file
+        Stop,          // nothing sensible follows: end the reading
+    };
+
+    bool Read(void* out, std::size_t count);
+    bool ReadSignature(std::uint32_t& signature);
+    bool ReadName(std::uint16_t length, std::uint16_t flags, std::string& name);
+    bool Report(const ZipFile& rec);
+    bool Prompt(TZipDiskPromptKind kind, std::uint32_t number);
+    bool Reopen();
+
+    TWalkEnd ReadLocalHeaders();
+    TWalkEnd ReadCentralDirectory();
+    // False ends the reading; true leaves pos_ where the main loop reads the next signature.
+    bool FindCentralDirectory();
+
+    TZipFileReader& reader_;
+    const std::string& name_;
+    zip_reader::TZipInput input_;
+    std::uint64_t pos_ = 0;
+    bool stopped_ = false;
+    int prompts_ = 0;
+    std::uint32_t disk_ = 0;
+    // Local entries wait here until their walk is known to be sound: an archive whose local
+    // headers break off is listed from its central directory instead, without doubles.
+    std::vector<ZipFile> pending_;
+};
+
+bool TZipDirectoryWalk::Read(void* out, std::size_t count)
+{
+    if (!input_.ReadAt(pos_, out, count))
+        return false;
+    pos_ += count;
+    return true;
+}
+
+bool TZipDirectoryWalk::ReadSignature(std::uint32_t& signature)
+{
+    std::uint8_t bytes[4];
+    if (!Read(bytes, 4))
+        return false;
+    signature = GetU32(bytes);
+    return true;
+}
+
+bool TZipDirectoryWalk::ReadName(std::uint16_t length, std::uint16_t flags, std::string& name)
+{
+    if (length > input_.Size() - pos_)
+        return false;
+    std::array<std::uint8_t, kNameLimit> bytes{};
+    const std::size_t kept = std::min<std::size_t>(length, kNameLimit);
+    if (!input_.ReadAt(pos_, bytes.data(), kept))
+        return false;
+    pos_ += length;
+    name = zip_reader::DecodeEntryName(bytes.data(), kept, (flags & kFlagUtf8) != 0, length > kNameLimit);
+    return true;
+}
+
+bool TZipDirectoryWalk::Report(const ZipFile& rec)
+{
+    reader_.FEntries.push_back(rec);
+    if (!reader_.OnReadFile)
+        return true;
+    try {
+        reader_.OnReadFile(reader_.FEntries.back());
+    } catch (...) {
+        stopped_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool TZipDirectoryWalk::Prompt(TZipDiskPromptKind kind, std::uint32_t number)
+{
+    if (++prompts_ > kPromptLimit || !reader_.OnDiskPrompt)
+        return false;
+    try {
+        return reader_.OnDiskPrompt(TZipDiskPrompt{kind, number});
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TZipDirectoryWalk::Reopen()
+{
+    pos_ = 0;
+    return input_.Open(name_) == 0;
+}
+
+void TZipDirectoryWalk::Run()
+{
+    bool localFlag = true;
+    if (input_.Open(name_) != 0)
+        return;
+    reader_.FFileSize = input_.Size();
+    while (!stopped_) {
+        std::uint32_t signature = 0;
+        if (!ReadSignature(signature))
+            break;
+        if (signature == kLocalHeader && localFlag) {
+            const TWalkEnd end = ReadLocalHeaders();
+            if (end == TWalkEnd::Complete)
+                break;
+            // Damage or unknown sizes: the central directory, when there is one, lists the
+            // whole archive; the local entries read so far are kept for an archive without.
+            localFlag = false;
+            if (!FindCentralDirectory())
+                break;
+        } else if (signature == kSpanMarker) {
+            input_.Close();
+            reader_.FFileSize = 0;
+            if (!Prompt(TZipDiskPromptKind::LastDiskette, 0) || !Reopen())
+                break;
+        } else if (localFlag) {
+            localFlag = false;
+            if (!FindCentralDirectory())
+                break;
+        } else if (signature == kCentralHeader) {
+            const TWalkEnd end = ReadCentralDirectory();
+            if (end != TWalkEnd::RanOut)
+                break;
+            // The central directory goes on on the next diskette.
+            input_.Close();
+            if (disk_ >= 0xFFFF)
+                break;
+            ++disk_;
+            if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Reopen())
+                break;
+        } else {
+            break;  // not a ZIP archive, or not the diskette that was asked for
+        }
+    }
+    input_.Close();
+    // Local entries nobody replaced (no central directory was found): they are all we have.
+    if (!stopped_) {
+        for (const ZipFile& rec : pending_)
+            if (!Report(rec))
+                break;
+    }
+    pending_.clear();
+}
+
+TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadLocalHeaders()
+{
+    const std::uint64_t size = input_.Size();
+    for (;;) {
+        ZipFile rec;
+        std::uint8_t h[26];
+        if (!Read(h, sizeof h))
+            return TWalkEnd::Damaged;
+        rec.VersionNeeded = GetU16(h + 0);
+        rec.Flags = GetU16(h + 2);
+        rec.Method = GetU16(h + 4);
+        rec.FileTime = GetU16(h + 6);
+        rec.FileDate = GetU16(h + 8);
+        rec.Crc32 = GetU32(h + 10);
+        const std::uint32_t rawCompressed = GetU32(h + 14);
+        const std::uint32_t rawUncompressed = GetU32(h + 18);
+        rec.CompressedSize = rawCompressed;
+        rec.UncompressedSize = rawUncompressed;
+        rec.NameLength = GetU16(h + 22);
+        rec.ExtraLength = GetU16(h + 24);
+        if (!ReadName(rec.NameLength, rec.Flags, rec.FileName))
+            return TWalkEnd::Damaged;
+        if (rec.ExtraLength > size - pos_)
+            return TWalkEnd::Damaged;
+        bool zip64 = false;
+        if (rawCompressed == kNoSize32 || rawUncompressed == kNoSize32) {
+            std::vector<std::uint8_t> extra(rec.ExtraLength);
+            if (!input_.ReadAt(pos_, extra.data(), extra.size()) ||
+                !ApplyZip64Sizes(extra.data(), extra.size(), true, rawUncompressed, rawCompressed, rec))
+                return TWalkEnd::SizesUnknown;
+            zip64 = true;
+        }
+        pos_ += rec.ExtraLength;
+        // Streamed archives ("zip -" into a pipe) write their sizes after the data only.
+        if ((rec.Flags & kFlagDataDescriptor) != 0 && rec.CompressedSize == 0)
+            return TWalkEnd::SizesUnknown;
+        // The data must leave room for at least an end record after it.
+        if (size < 22 || pos_ > size - 22 || rec.CompressedSize > size - 22 - pos_)
+            return TWalkEnd::Damaged;
+        pos_ += rec.CompressedSize;
+        if ((rec.Flags & kFlagDataDescriptor) != 0) {
+            // The descriptor after the data: an optional signature, the CRC and both sizes.
+            std::uint8_t first[4];
+            if (!input_.ReadAt(pos_, first, sizeof first))
+                return TWalkEnd::Damaged;
+            const std::uint64_t length = (GetU32(first) == kSpanMarker ? 4 : 0) + 4 + (zip64 ? 16 : 8);
+            if (length > size - pos_)
+                return TWalkEnd::Damaged;
+            pos_ += length;
+        }
+        pending_.push_back(std::move(rec));
+        std::uint32_t signature = 0;
+        if (!ReadSignature(signature))
+            return TWalkEnd::Damaged;
+        if (signature == kCentralHeader || signature == kEndRecord) {
+            std::vector<ZipFile> ready;
+            ready.swap(pending_);
+            for (const ZipFile& entry : ready)
+                if (!Report(entry))
+                    break;
+            return TWalkEnd::Complete;
+        }
+        if (signature != kLocalHeader)
+            return TWalkEnd::Damaged;
+    }
+}
+
+bool TZipDirectoryWalk::FindCentralDirectory()
+{
+    std::uint64_t endPos = 0;
+    if (!input_.FindLastEndRecord(endPos))
+        return false;
+    pos_ = endPos + 4;
+    std::uint8_t e[18];
+    if (!Read(e, sizeof e))
+        return false;
+    reader_.FFileSize = input_.Size() - endPos - 8;
+    std::uint32_t thisDisk = GetU16(e + 0);
+    std::uint32_t directoryDisk = GetU16(e + 2);
+    std::uint64_t directorySize = GetU32(e + 8);
+    std::uint64_t directoryOffset = GetU32(e + 12);
+    // Where the directory's own end sits: the ZIP64 end record when there is one.
+    std::uint64_t directoryEnd = endPos;
+
+    // A ZIP64 archive keeps its true figures in the ZIP64 end record that the locator,
+    // 20 bytes before the end record, points to.
+    if (endPos >= 20 && (directoryOffset == kNoSize32 || directorySize == kNoSize32 || thisDisk == 0xFFFF ||
+                         directoryDisk == 0xFFFF || GetU16(e + 6) == 0xFFFF)) {
+        std::uint8_t locator[20];
+        if (input_.ReadAt(endPos - 20, locator, sizeof locator) && GetU32(locator) == kZip64Locator) {
+            const std::uint64_t recordPos = GetU64(locator + 8);
+            std::uint8_t record[56];
+            if (recordPos <= endPos - 20 && sizeof record <= endPos - 20 - recordPos &&
+                input_.ReadAt(recordPos, record, sizeof record) && GetU32(record) == kZip64EndRecord) {
+                thisDisk = GetU32(record + 16);
+                directoryDisk = GetU32(record + 20);
+                directorySize = GetU64(record + 40);
+                directoryOffset = GetU64(record + 48);
+                directoryEnd = recordPos;
+            }
+        }
+    }
+
+    if (directoryDisk != thisDisk) {
+        input_.Close();
+        if (directoryDisk >= 0xFFFF)
+            return false;
+        disk_ = directoryDisk + 1;
+        if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Reopen())
+            return false;
+        pos_ = directoryOffset;  // on the diskette now in the drive
+        return true;
+    }
+    // The directory lies before its end record. An archive glued behind a stub without
+    // adjusting its offsets ("zip -A" not run) has its directory just before the end
+    // record instead of at the offset written: take that place when the offset shows none.
+    pos_ = directoryOffset < directoryEnd ? directoryOffset : directoryEnd;
+    std::uint8_t probe[4];
+    const bool atOffset = input_.ReadAt(pos_, probe, 4) && GetU32(probe) == kCentralHeader;
+    if (!atOffset && directorySize > 0 && directorySize <= directoryEnd) {
+        const std::uint64_t implied = directoryEnd - directorySize;
+        if (implied != pos_ && input_.ReadAt(implied, probe, 4) && GetU32(probe) == kCentralHeader)
+            pos_ = implied;
+    }
+    return true;
+}
+
+TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadCentralDirectory()
+{
+    const std::uint64_t size = input_.Size();
+    for (;;) {
+        const std::uint64_t entryStart = pos_;
+        ZipFile rec;
+        std::uint8_t h[42];
+        if (!Read(h, sizeof h))
+            return TWalkEnd::RanOut;
+        rec.VersionNeeded = GetU16(h + 2);
+        rec.Flags = GetU16(h + 4);
+        rec.Method = GetU16(h + 6);
+        rec.FileTime = GetU16(h + 8);
+        rec.FileDate = GetU16(h + 10);
+        rec.Crc32 = GetU32(h + 12);
+        const std::uint32_t rawCompressed = GetU32(h + 16);
+        const std::uint32_t rawUncompressed = GetU32(h + 20);
+        rec.CompressedSize = rawCompressed;
+        rec.UncompressedSize = rawUncompressed;
+        rec.NameLength = GetU16(h + 24);
+        rec.ExtraLength = GetU16(h + 26);
+        const std::uint16_t commentLength = GetU16(h + 28);
+        if (!ReadName(rec.NameLength, rec.Flags, rec.FileName))
+            return TWalkEnd::RanOut;
+        if (rec.ExtraLength > size - pos_)
+            return TWalkEnd::RanOut;
+        if (rawCompressed == kNoSize32 || rawUncompressed == kNoSize32) {
+            std::vector<std::uint8_t> extra(rec.ExtraLength);
+            // Without its true sizes the entry is not listed, and nothing after it.
+            if (!input_.ReadAt(pos_, extra.data(), extra.size()) ||
+                !ApplyZip64Sizes(extra.data(), extra.size(), false, rawUncompressed, rawCompressed, rec))
+                return TWalkEnd::Stop;
+        }
+        pos_ += rec.ExtraLength;
+        if (commentLength > size - pos_)
+            return TWalkEnd::RanOut;
+        pos_ += commentLength;
+
+        // The central directory, once found, lists the whole archive.
+        pending_.clear();
+        if (!Report(rec))
+            return TWalkEnd::Stop;
+        reader_.FFileSize = SaturatingAdd(reader_.FFileSize, SaturatingAdd(pos_ - entryStart, rec.CompressedSize));
+
+        if (size - pos_ < 4)
+            return TWalkEnd::RanOut;
+        std::uint32_t signature = 0;
+        if (!ReadSignature(signature))
+            return TWalkEnd::RanOut;
+        if (signature == kEndRecord || signature == kZip64EndRecord || signature == kDigitalSignature)
+            return TWalkEnd::Complete;
+        if (size - pos_ <= 42)
+            return TWalkEnd::RanOut;
+        if (signature != kCentralHeader)
+            return TWalkEnd::Stop;
+    }
+}
+
+void TZipFileReader::SetFileName(const std::string& value)
+{
+    if (FReading || !IsRegularFile(value))
+        return;
+    FFileName = value;
+    ReadDirectory(value);
+}
+
+void TZipFileReader::ReadDirectory(const std::string& name)
+{
+    FReading = true;
+    ClearEntries();
+    FFileName = name;
+    FFileSize = 0;
+    try {
+        // The walk refers to its own copy: a handler may not change the name, but the
+        // reading must not depend on that.
+        const std::string path = name;
+        TZipDirectoryWalk walk(*this, path);
+        walk.Run();
+    } catch (...) {
+        // A reading that fails for want of memory keeps the entries reported so far.
+    }
+    FReading = false;
+}
+
+std::uint64_t TZipFileReader::FileSize() const
+{
+    if (FFileName.empty())
+        throw zip_reader::EInvalidOperation("Filename not Assigned!");
+    return FFileSize;
+}
+
+std::size_t TZipFileReader::FileCount() const
+{
+    if (FFileName.empty())
+        throw zip_reader::EInvalidOperation("Filename not Assigned!");
+    return FEntries.size();
+}

@@ -1,0 +1,154 @@
+#include "ZipInput_p.h"
+
+#include "CodePages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace zip_reader {
+
+int TZipInput::Open(const std::string& path)
+{
+    Close();
+    const int code = file_.Open(path);
+    if (code != 0)
+        return code;
+    const std::int64_t size = file_.Size();
+    size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    return 0;
+}
+
+void TZipInput::Close()
+{
+    file_.Close();
+    size_ = 0;
+    windowPos_ = 0;
+    windowLength_ = 0;
+}
+
+bool TZipInput::Fill(std::uint64_t pos)
+{
+    if (window_.size() != kWindow)
+        window_.resize(kWindow);
+    const std::uint64_t wanted = std::min<std::uint64_t>(kWindow, size_ - pos);
+    const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(pos), window_.data(),
+                                          static_cast<std::size_t>(wanted));
+    if (got < 0) {
+        windowLength_ = 0;
+        return false;
+    }
+    windowPos_ = pos;
+    windowLength_ = static_cast<std::size_t>(got);
+    return true;
+}
+
+bool TZipInput::ReadAt(std::uint64_t pos, void* out, std::size_t count)
+{
+    if (!file_.IsOpen() || pos > size_ || count > size_ - pos)
+        return false;
+    if (count == 0)
+        return true;
+    if (count > kWindow / 2) {
+        const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(pos), out, count);
+        return got == static_cast<std::int64_t>(count);
+    }
+    const bool inside = windowLength_ != 0 && pos >= windowPos_ && pos - windowPos_ <= windowLength_ &&
+                        count <= windowLength_ - (pos - windowPos_);
+    if (!inside) {
+        if (!Fill(pos) || windowLength_ < count)
+            return false;
+    }
+    std::memcpy(out, window_.data() + (pos - windowPos_), count);
+    return true;
+}
+
+bool TZipInput::FindLastEndRecord(std::uint64_t& found)
+{
+    if (!file_.IsOpen() || size_ < 4)
+        return false;
+    static constexpr std::uint8_t kSignature[4] = {0x50, 0x4B, 0x05, 0x06};
+    // Candidates are the starts size-5 down to 0 (or 0 alone for a file of 4 bytes).
+    const std::uint64_t highest = size_ >= 5 ? size_ - 5 : 0;
+    const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(1024 * 1024, highest + 1));
+    std::vector<std::uint8_t> block(blockSize + 3);
+    // Each block holds the candidate starts [first, last] and the 3 bytes after the last one.
+    std::uint64_t last = highest;
+    for (;;) {
+        const std::uint64_t first = last >= blockSize - 1 ? last - (blockSize - 1) : 0;
+        const std::size_t length = static_cast<std::size_t>(last - first + 4);
+        const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(first), block.data(), length);
+        if (got != static_cast<std::int64_t>(length))
+            return false;
+        std::size_t i = length - 3;  // one past the last candidate
+        while (i > 0) {
+            const void* hit = ::memrchr(block.data(), kSignature[0], i);
+            if (hit == nullptr)
+                break;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - block.data());
+            if (std::memcmp(block.data() + at, kSignature, 4) == 0) {
+                found = first + at;
+                return true;
+            }
+            i = at;
+        }
+        if (first == 0)
+            return false;
+        last = first - 1;
+    }
+}
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+std::string CleanUtf8(const std::uint8_t* s, std::size_t n, bool cutAtEnd)
+{
+    std::string out;
+    out.reserve(n);
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t lead = s[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t ch = 0;
+        char32_t minimum = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, ch = lead & 0x1F, minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, ch = lead & 0x0F, minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, ch = lead & 0x07, minimum = 0x10000;
+        }
+        std::size_t k = 1;
+        if (length != 0) {
+            for (; k < length && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k)
+                ch = (ch << 6) | (s[i + k] & 0x3F);
+        }
+        if (length != 0 && k < length && i + k == n && cutAtEnd)
+            break;  // the 255-byte limit cut this character
+        if (length == 0 || k < length || ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+            out += kReplacement;
+            i += length == 0 ? 1 : k;
+            continue;
+        }
+        out.append(reinterpret_cast<const char*>(s + i), length);
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DecodeEntryName(const std::uint8_t* bytes, std::size_t count, bool utf8, bool cut)
+{
+    if (utf8)
+        return CleanUtf8(bytes, count, cut);
+    return Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), count));
+}
+
+}  // namespace zip_reader

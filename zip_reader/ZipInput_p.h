@@ -1,0 +1,61 @@
+#pragma once
+// Internals of the ZIP directory reader: a read-ahead window over the archive file and the
+// little-endian field access the walks share. Nothing outside zip_reader/ includes this.
+
+#include "FileIo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zip_reader {
+
+inline std::uint16_t GetU16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline std::uint32_t GetU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline std::uint64_t GetU64(const std::uint8_t* p)
+{
+    return static_cast<std::uint64_t>(GetU32(p)) | (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);
+}
+
+// The archive as a run of bytes of a size fixed when it was opened. Every read names its
+// position and length and either delivers all of it or fails: nothing past the size is read,
+// so a file that grows meanwhile cannot lead a walk beyond what it checked.
+class TZipInput {
+public:
+    int Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return file_.IsOpen(); }
+    std::uint64_t Size() const { return size_; }
+
+    bool ReadAt(std::uint64_t pos, void* out, std::size_t count);
+
+    // The position of the last "PK\5\6" that starts at or below max(size - 5, 0), the same
+    // answer as a byte-by-byte search backwards from the end, found by reading large blocks.
+    bool FindLastEndRecord(std::uint64_t& found);
+
+private:
+    bool Fill(std::uint64_t pos);
+
+    static constexpr std::size_t kWindow = 64 * 1024;
+    TReadOnlyFile file_;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowPos_ = 0;
+    std::size_t windowLength_ = 0;
+};
+
+// The entry name from its first stored bytes: UTF-8 (invalid sequences become U+FFFD; when
+// the name was cut to its first bytes, a character the cut split is dropped) or code page 437.
+std::string DecodeEntryName(const std::uint8_t* bytes, std::size_t count, bool utf8, bool cut);
+
+}  // namespace zip_reader
