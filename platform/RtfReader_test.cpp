@@ -174,6 +174,24 @@ TEST(RtfReader, PandocFile)
     EXPECT_EQ(doc.paragraphs[3].firstTwips, -360);
 }
 
+TEST(RtfReader, OfficeStyleFile)
+{
+    const std::string data = ReadFixture("office_like.rtf");
+    ASSERT_FALSE(data.empty());
+    TRtfDocument doc;
+    ASSERT_EQ(ReadRtf(Bytes(data), doc), TRtfCode::Ok);
+    EXPECT_EQ(Utf8(doc.PlainText()), "Office Heading\nCentred bold and blue \xE2\x82\xAC 10\n\xE2\x80\xA2\tListed item");
+    ASSERT_EQ(doc.fonts.size(), 4u);
+    EXPECT_EQ(doc.fonts[2].name, "Liberation Serif");
+    EXPECT_EQ(doc.defaultFont, 2);
+    EXPECT_EQ(FindRun(doc, u"Office Heading")->format.halfPoints, 28);
+    EXPECT_EQ(doc.fonts[FindRun(doc, u"Office Heading")->format.font].name, "Liberation Sans");
+    EXPECT_TRUE(FindRun(doc, u"bold")->format.bold);
+    EXPECT_EQ(FindRun(doc, u"blue")->format.foreground, 2);
+    EXPECT_EQ(doc.paragraphs[1].align, TRtfAlign::Center);
+    EXPECT_EQ(doc.paragraphs[2].leftTwips, 720);
+}
+
 TEST(RtfReader, FontCharsetChoosesCodePage)
 {
     TRtfDocument doc;
