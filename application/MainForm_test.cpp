@@ -500,10 +500,26 @@ TEST_F(MainFormTest, WithoutATrayTheWindowMinimisesNormally)
     auto form = MakeForm();
     form->show();
     form->WMSysCommand(TMainForm::kScMinimize);
+    QCoreApplication::processEvents();  // the state change must not try the tray a second time
     EXPECT_EQ(messages_, QStringList{QStringLiteral("Error handling the system tray!")});
     EXPECT_FALSE(form->TrayIconShown());
     EXPECT_TRUE(form->isMinimized());
     EXPECT_FALSE(form->isHidden());  // still reachable from the task bar
+}
+
+TEST_F(MainFormTest, TheTitleBarsMinimiseAlsoGoesToTheTray)
+{
+    auto form = MakeForm();
+    form->show();
+    form->setWindowState(Qt::WindowMinimized);  // as the window manager reports it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->TrayIconShown(); }));
+    EXPECT_TRUE(form->isHidden());
+    form->RestoreFromTray();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->TrayIconShown());
+    EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(MainFormTest, IconTypeZeroMinimisesWithoutIcon)
@@ -625,4 +641,23 @@ TEST_F(MainFormTest, ShownWithoutActivationStillDoesTheStartUpWork)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !opened_.empty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/cwd/a.txt"), 0, 0, 0}}));
+}
+
+TEST_F(MainFormTest, AStoreThatCannotBeWrittenNeverStopsTheProgram)
+{
+    config_.MakeUnwritable();
+    auto form = MakeForm({QStringLiteral("/cwd/a.txt")});
+    EXPECT_EQ(form->Left(), 100);
+    form->FormActivate();
+    EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/cwd/a.txt"), 0, 0, 0}}));
+    EXPECT_TRUE(messages_.isEmpty());
+    AddPage(*form, {QStringLiteral("/d/A.txt"), 1, 0, 0});
+    form->show();
+    // The history cannot be written: the user is told, and the window closes all the same.
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Failed to create key")));
+    form.reset();
+    EXPECT_EQ(messages_.size(), 2);  // and the rectangle at destruction
 }

@@ -29,14 +29,25 @@ QString LongTimeFormat(const QLocale& locale)
 
 }  // namespace
 
+namespace {
+
+// A DOS stamp is wall-clock time already: it is formatted as it stands, without the
+// time-zone lookups a local QDateTime would make for every member.
+QString DateAndTimeText(const QDate& date, const QTime& time, bool longTime)
+{
+    const QLocale locale;
+    const QString timeText =
+        longTime ? locale.toString(time, LongTimeFormat(locale)) : locale.toString(time, QLocale::ShortFormat);
+    return locale.toString(date, QLocale::ShortFormat) + u' ' + timeText;
+}
+
+}  // namespace
+
 QString DateTimeText(const QDateTime& when, bool longTime)
 {
     if (!when.isValid())
         return {};
-    const QLocale locale;
-    const QString time = longTime ? locale.toString(when.time(), LongTimeFormat(locale))
-                                  : locale.toString(when.time(), QLocale::ShortFormat);
-    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' + time;
+    return DateAndTimeText(when.date(), when.time(), longTime);
 }
 
 QString DosDateTimeText(std::uint32_t dosDateTime, bool longTime)
@@ -49,7 +60,7 @@ QString DosDateTimeText(std::uint32_t dosDateTime, bool longTime)
     const int second = static_cast<int>(dosDateTime & 0x1F) * 2;
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return {};
-    return DateTimeText(QDateTime(QDate(year, month, day), QTime(hour, minute, second)), longTime);
+    return DateAndTimeText(QDate(year, month, day), QTime(hour, minute, second), longTime);
 }
 
 bool AddZipMemberRow(TExtlistView& list, const ZipFile& entry, TZipRowTarget target, const QString& mask,

@@ -10,6 +10,7 @@ list(APPEND APPLICATION_LIBS orbelane_resources)
 
 orbelane_add_test(application_history_test SOURCES History_test.cpp LIBS orbelane_application)
 orbelane_add_test(application_mainform_test GUI SOURCES MainForm_test.cpp LIBS orbelane_application)
+orbelane_add_test(application_mainform_xserver_test XVFB SOURCES MainForm_xserver_test.cpp LIBS orbelane_application)
 
 if(NOT ORBELANE_FUZZ)
   add_executable(orbelane ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

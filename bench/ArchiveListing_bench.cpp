@@ -68,6 +68,21 @@ void BM_ZipRows(benchmark::State& state)
 }
 BENCHMARK(BM_ZipRows)->Unit(benchmark::kMillisecond);
 
+// A header click on an archive page of 100,000 rows: by name (text) and by size (numbers).
+void BM_SortRows(benchmark::State& state)
+{
+    TExtlistView list;
+    TZipFileReader reader;
+    reader.OnReadFile = [&list](const ZipFile& e) { AddZipMemberRow(list, e, TZipRowTarget::ArchivePage); };
+    reader.SetFileName(BenchArchive());
+    list.SetAutoSort(true);
+    const int column = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        list.ColClick(column);
+    state.counters["rows"] = list.RowCount();
+}
+BENCHMARK(BM_SortRows)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -12,7 +12,7 @@
 inline void FuzzLoadImage(const std::uint8_t* data, std::size_t size, const char* extension)
 {
     static const bool once = [] {
-        SetImageSizeCap(std::uint64_t{8} << 20);
+        SetImageSizeCap(std::uint64_t{1} << 20);
         // Alternate the answers to the JPEG warning so both ways are taken.
         SetJpegWarningHook([](const std::string&, const std::string&) {
             static bool answer = false;

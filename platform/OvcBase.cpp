@@ -1,6 +1,5 @@
 #include "OvcBase.h"
 
-#include "MessageBox.h"
 #include "OvcController.h"
 #include "OvcExceptions.h"
 
@@ -8,56 +7,37 @@
 #include <QEvent>
 #include <QMetaObject>
 
-namespace {
-
-THandlerErrorHook& ErrorHook()
-{
-    static THandlerErrorHook hook;
-    return hook;
-}
-
-void ShowError(std::exception_ptr error)
-{
-    if (ErrorHook()) {
-        ErrorHook()(error);
-        return;
-    }
-    TMessageBoxRequest request;
-    request.title = QApplication::applicationDisplayName();
-    request.text = HandlerErrorMessage(error);
-    request.icon = TMsgIcon::Stop;
-    request.buttons = TMsgButtons::Ok;
-    ShowMessageBox(nullptr, request);
-}
-
-}  // namespace
-
-void SetHandlerErrorHook(THandlerErrorHook hook) { ErrorHook() = std::move(hook); }
-
-QString HandlerErrorMessage(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 void ReportHandlerError(std::exception_ptr error)
 {
     // Queued: the handler that failed finishes first, and the box never opens inside a paint.
-    QMetaObject::invokeMethod(qApp, [error] { ShowError(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [error] {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                ShowException(e);
+            } catch (...) {
+                ShowUnknownException();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 TOvcBase::TOvcBase(QWidget* parent) : QWidget(parent) {}
 
 void TOvcBase::HandleNeeded()
 {
-    if (!handleAllocated_) {
+    if (handleAllocated_)
+        return;
+    // The window counts as made while CreateWnd runs, so that what it calls (measuring, the
+    // scroll bars) sees a window; a failure leaves the control without one.
+    handleAllocated_ = true;
+    try {
         CreateWnd();
-        handleAllocated_ = true;
+    } catch (...) {
+        handleAllocated_ = false;
+        throw;
     }
 }
 
@@ -83,7 +63,11 @@ bool TOvcBase::event(QEvent* e)
     // Qt makes the native window when the widget is first shown; the control's window is
     // created at that moment too. A failure is reported and the control stays without one.
     if (e->type() == QEvent::Show && !handleAllocated_) {
-        RunGuarded([this] { HandleNeeded(); });
+        try {
+            HandleNeeded();
+        } catch (...) {
+            ReportHandlerError(std::current_exception());
+        }
     }
     return QWidget::event(e);
 }

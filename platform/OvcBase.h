@@ -1,35 +1,18 @@
 #pragma once
-// The base of the controls that take their keys from the form's controller, and the one place
-// where an exception raised inside a Qt event handler of these controls is reported.
+// The base of the controls that take their keys from the form's controller.
+
+#include "Application.h"
 
 #include <QWidget>
 
 #include <exception>
-#include <functional>
 
 class TOvcController;
 
-// Reports an exception that reached the edge of an event handler, after the current event:
-// the handler's hook when one is set (the application shows its default error box), otherwise
-// a plain message box with the application's name and the exception's message.
-using THandlerErrorHook = std::function<void(std::exception_ptr)>;
-void SetHandlerErrorHook(THandlerErrorHook hook);
+// Shows an exception in the application's default error box after the current event, for
+// handlers that must finish first (a paint). Other handlers run their bodies through RunGuarded
+// (Application.h), which shows the box at once.
 void ReportHandlerError(std::exception_ptr error);
-// The message an exception carries (what() for std::exception, a fixed text otherwise).
-QString HandlerErrorMessage(std::exception_ptr error);
-
-// Runs work and reports whatever it throws; true when nothing was thrown.
-template <class TWork>
-bool RunGuarded(TWork&& work)
-{
-    try {
-        work();
-        return true;
-    } catch (...) {
-        ReportHandlerError(std::current_exception());
-        return false;
-    }
-}
 
 class TOvcBase : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "OvcController.h"
 
+#include "MessageBox.h"
 #include "OvcBase.h"
 #include "OvcCaret.h"
 #include "OvcColors.h"
@@ -142,13 +143,21 @@ TEST(OvcLayer, CaretShowsOnlyWhenLinkedAndVisible)
 
 TEST(OvcLayer, HandlerErrorsAreReportedAfterTheHandler)
 {
-    std::vector<QString> seen;
-    SetHandlerErrorHook([&](std::exception_ptr e) { seen.push_back(HandlerErrorMessage(e)); });
-    EXPECT_FALSE(RunGuarded([] { throw ERegionTooLarge(); }));
-    EXPECT_TRUE(RunGuarded([] {}));
-    EXPECT_TRUE(seen.empty());  // queued, not inside the failing handler
+    std::vector<TMessageBoxRequest> shown;
+    SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+        shown.push_back(r);
+        return TMsgResult::Ok;
+    });
+    try {
+        throw ERegionTooLarge();
+    } catch (...) {
+        ReportHandlerError(std::current_exception());
+    }
+    EXPECT_TRUE(shown.empty());  // queued, not inside the failing handler
     QCoreApplication::processEvents();
-    SetHandlerErrorHook({});
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], QStringLiteral("Region is too large (> 64K)"));
+    SetMessageBoxHook({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Region is too large (> 64K)"));
+    EXPECT_EQ(shown[0].title, ApplicationTitle());
+    EXPECT_EQ(shown[0].icon, TMsgIcon::Stop);
 }

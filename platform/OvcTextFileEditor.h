@@ -85,6 +85,8 @@ public: // caret and selection
     // Commands of the controller's tables this editor carries out.
     bool ProcessCommand(TOvcCommand command);
 
+    QSize sizeHint() const override { return {320, 240}; }
+
 signals:
     void Changed();
 

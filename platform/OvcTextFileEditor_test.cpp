@@ -1,4 +1,5 @@
 #include "OvcTextFileEditor.h"
+#include "ViewsTest_p.h"
 
 #include <gtest/gtest.h>
 
@@ -6,29 +7,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-QString TempFile(const char* name, const QByteArray& bytes)
-{
-    const QString dir = qEnvironmentVariable("ORBELANE_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-    return path;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 // A form with a controller, as the main window has, holding one editor.
 struct EditorForm {
@@ -54,7 +38,7 @@ struct EditorForm {
 TEST(TOvcTextFileEditor, OpensAndWrapsAtTheRecordLength)
 {
     const QByteArray text = "the quick brown fox jumps over the lazy dog\r\nshort\r\n\r\nabcdefghijklmnop";
-    const QString path = TempFile("record.txt", text);
+    const QString path = ViewsTempFile("record.txt", text);
     EditorForm f;
     f.editor->SetFileName(path);
     f.editor->SetWrapColumn(10);
@@ -136,7 +120,7 @@ TEST(TOvcTextFileEditor, KeysMoveSelectAndCopy)
 
 TEST(TOvcTextFileEditor, EditsAreNeverSaved)
 {
-    const QString path = TempFile("edited.txt", "abc def\nxyz");
+    const QString path = ViewsTempFile("edited.txt", "abc def\nxyz");
     EditorForm f;
     f.editor->SetFileName(path);
     ASSERT_TRUE(f.editor->SetIsOpen(true));
@@ -159,7 +143,7 @@ TEST(TOvcTextFileEditor, EditsAreNeverSaved)
     QTest::keyClick(f.editor, Qt::Key_Delete);
     EXPECT_EQ(f.editor->Paragraph(1), "yz");
     EXPECT_TRUE(f.editor->Modified());
-    EXPECT_EQ(FileBytes(path), QByteArray("abc def\nxyz"));
+    EXPECT_EQ(ViewsFileBytes(path), QByteArray("abc def\nxyz"));
 }
 
 TEST(TOvcTextFileEditor, SearchForwardIgnoringCase)
@@ -198,6 +182,27 @@ TEST(TOvcTextFileEditor, PaintsTextInTheFixedFont)
     EXPECT_EQ(darkIn(QRect(4 + 11 * w, 0, 5 * w, h)), 0);
     EXPECT_EQ(darkIn(QRect(4 + w, h + 2, 10 * w, h - 4)), 0);
     EXPECT_GT(darkIn(QRect(4, 2 * h, 4 * w, h)), 10);
+}
+
+TEST(TOvcTextFileEditor, MouseClickAndDragSelect)
+{
+    EditorForm f;
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(14);
+    f.editor->SetFixedFont(font);
+    f.editor->SetText("first line\nsecond line");
+    f.Show();
+    QWidget* client = nullptr;
+    for (QObject* child : f.editor->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !qobject_cast<QScrollBar*>(w))
+            client = w;
+    ASSERT_NE(client, nullptr);
+    const QFontMetrics m(font);
+    const int w = m.horizontalAdvance('M'), h = m.height();
+    QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(4 + 3 * w, h + h / 2));
+    EXPECT_EQ(f.editor->CaretPosition(), (TEditorPos{1, 3}));
+    QTest::mouseClick(client, Qt::LeftButton, Qt::ShiftModifier, QPoint(4 + 6 * w, h + h / 2));
+    EXPECT_EQ(f.editor->SelectedText(), "ond");
 }
 
 TEST(TOvcTextFileEditor, LongParagraphsSplitAndWrap)

@@ -245,6 +245,12 @@ bool TImage::SaveToFile(const QString& fileName, QString* error) const
     return ok;
 }
 
+QSize TImage::sizeHint() const
+{
+    const QSize size = PictureSize();
+    return size.isEmpty() ? QSize(105, 105) : size.boundedTo(QSize(1024, 768));
+}
+
 void TImage::paintEvent(QPaintEvent*)
 {
     if (format_ == TPictureFormat::None)

@@ -60,6 +60,8 @@ public: // clipboard and saving
     // as a BMP file. On failure error gets "Cannot create file "name". reason".
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
 
+    QSize sizeHint() const override;
+
 signals:
     void PictureChanged();
 

@@ -1,4 +1,5 @@
 #include "PictureControl.h"
+#include "ViewsTest_p.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,6 @@
 
 namespace {
 
-QString Fixture(const char* name)
-{
-    return QStringLiteral(ORBELANE_SOURCE_DIR "/tests/fixtures/views/") + QLatin1String(name);
-}
-
-QString TempPath(const char* name)
-{
-    const QString dir = qEnvironmentVariable("ORBELANE_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + QLatin1String(name);
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 QImage Grab(TImage& image, QSize size)
 {
     image.resize(size);
@@ -42,10 +24,10 @@ TEST(TImage, ShowsMetafileCentred)
     TImage image;
     image.setObjectName("Image1");
     QString error;
-    ASSERT_TRUE(image.LoadFromFile(Fixture("shapes.wmf"), &error)) << error.toStdString();
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("shapes.wmf"), &error)) << error.toStdString();
     EXPECT_EQ(image.Format(), TPictureFormat::Metafile);
     EXPECT_EQ(image.PictureSize(), QSize(200, 100));
-    EXPECT_EQ(image.OriginalBytes(), FileBytes(Fixture("shapes.wmf")));
+    EXPECT_EQ(image.OriginalBytes(), ViewsFileBytes(ViewsFixture("shapes.wmf")));
     const QImage shot = Grab(image, QSize(300, 200));
     // The picture lies at (50, 50): its red square at 60..140, its ellipse centred at (200, 100).
     EXPECT_EQ(shot.pixel(100, 100), qRgb(255, 0, 0));
@@ -57,7 +39,7 @@ TEST(TImage, ShowsMetafileCentred)
 TEST(TImage, ShowsBitmapAndKeepsItsBytes)
 {
     TImage image;
-    ASSERT_TRUE(image.LoadFromFile(Fixture("halves.bmp")));
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("halves.bmp")));
     EXPECT_EQ(image.Format(), TPictureFormat::Bitmap);
     EXPECT_EQ(image.PictureSize(), QSize(8, 4));
     const QImage shot = Grab(image, QSize(18, 14));
@@ -67,62 +49,62 @@ TEST(TImage, ShowsBitmapAndKeepsItsBytes)
     const QImage topLeft = Grab(image, QSize(18, 14));
     EXPECT_EQ(topLeft.pixel(1, 1), qRgb(255, 0, 0));
 
-    const QString saved = TempPath("saved_copy.bmp");
+    const QString saved = ViewsTempPath("saved_copy.bmp");
     ASSERT_TRUE(image.SaveToFile(saved));
-    EXPECT_EQ(FileBytes(saved), FileBytes(Fixture("halves.bmp")));
+    EXPECT_EQ(ViewsFileBytes(saved), ViewsFileBytes(ViewsFixture("halves.bmp")));
 }
 
 TEST(TImage, IconShowsItsDesktopSize)
 {
     TImage image;
-    ASSERT_TRUE(image.LoadFromFile(Fixture("icon_two_sizes.ico")));
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("icon_two_sizes.ico")));
     EXPECT_EQ(image.Format(), TPictureFormat::Icon);
     EXPECT_EQ(image.PictureSize(), QSize(32, 32));
     EXPECT_EQ(image.ToImage().pixel(16, 16), qRgb(0, 0, 255));
-    const QString saved = TempPath("saved_copy.ico");
+    const QString saved = ViewsTempPath("saved_copy.ico");
     ASSERT_TRUE(image.SaveToFile(saved));
-    EXPECT_EQ(FileBytes(saved), FileBytes(Fixture("icon_two_sizes.ico")));
+    EXPECT_EQ(ViewsFileBytes(saved), ViewsFileBytes(ViewsFixture("icon_two_sizes.ico")));
 }
 
 TEST(TImage, MetafileSavesItsOwnBytes)
 {
     TImage image;
-    ASSERT_TRUE(image.LoadFromFile(Fixture("lines_text.wmf")));
-    const QString saved = TempPath("saved_copy.wmf");
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("lines_text.wmf")));
+    const QString saved = ViewsTempPath("saved_copy.wmf");
     ASSERT_TRUE(image.SaveToFile(saved));
-    EXPECT_EQ(FileBytes(saved), FileBytes(Fixture("lines_text.wmf")));
+    EXPECT_EQ(ViewsFileBytes(saved), ViewsFileBytes(ViewsFixture("lines_text.wmf")));
 }
 
 TEST(TImage, LoadFailuresKeepThePicture)
 {
-    const QString badBmp = TempPath("not_a_bitmap.bmp");
+    const QString badBmp = ViewsTempPath("not_a_bitmap.bmp");
     {
         QFile f(badBmp);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("BM this is no bitmap");
     }
-    const QString badIco = TempPath("not_an_icon.ICO");
+    const QString badIco = ViewsTempPath("not_an_icon.ICO");
     {
         QFile f(badIco);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("\0\0\1\0\1\0junk", 12);
     }
-    const QString dir = TempPath("folder.bmp");
+    const QString dir = ViewsTempPath("folder.bmp");
     QDir().mkpath(dir);
     struct Case {
         QString file;
         QString message;
     };
     const Case cases[] = {
-        {Fixture("pandoc_styled.rtf"), "Unknown picture file extension (.rtf)"},
+        {ViewsFixture("pandoc_styled.rtf"), "Unknown picture file extension (.rtf)"},
         {badBmp, "Bitmap image is not valid"},
         {badIco, "Icon image is not valid"},
-        {Fixture("bad_header.wmf"), "Metafile is not valid"},
-        {TempPath("missing.bmp"), "Cannot open file \"" + TempPath("missing.bmp") + "\". The system cannot find the file specified."},
+        {ViewsFixture("bad_header.wmf"), "Metafile is not valid"},
+        {ViewsTempPath("missing.bmp"), "Cannot open file \"" + ViewsTempPath("missing.bmp") + "\". The system cannot find the file specified."},
         {dir, "Cannot open file \"" + dir + "\". Access is denied."},
     };
     TImage image;
-    ASSERT_TRUE(image.LoadFromFile(Fixture("halves.bmp")));
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("halves.bmp")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         QString error;
@@ -136,7 +118,7 @@ TEST(TImage, LoadFailuresKeepThePicture)
 TEST(TImage, TruncatedMetafileShowsWhatItHas)
 {
     TImage image;
-    EXPECT_TRUE(image.LoadFromFile(Fixture("truncated_record.wmf")));
+    EXPECT_TRUE(image.LoadFromFile(ViewsFixture("truncated_record.wmf")));
     EXPECT_EQ(image.Format(), TPictureFormat::Metafile);
 }
 
@@ -149,21 +131,21 @@ TEST(TImage, ProgramBitmapSavesAsBmp)
     image.SetBitmap(red);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(image.OriginalBytes().isEmpty());
-    const QString saved = TempPath("program.bmp");
+    const QString saved = ViewsTempPath("program.bmp");
     ASSERT_TRUE(image.SaveToFile(saved));
-    EXPECT_TRUE(FileBytes(saved).startsWith("BM"));
+    EXPECT_TRUE(ViewsFileBytes(saved).startsWith("BM"));
     QImage back(saved, "BMP");
     ASSERT_EQ(back.size(), QSize(5, 3));
     EXPECT_EQ(back.pixel(2, 1), qRgb(255, 0, 0));
     QString error;
-    EXPECT_FALSE(image.SaveToFile(TempPath("no_such_dir/x.bmp"), &error));
+    EXPECT_FALSE(image.SaveToFile(ViewsTempPath("no_such_dir/x.bmp"), &error));
     EXPECT_TRUE(error.startsWith("Cannot create file \"")) << error.toStdString();
 }
 
 TEST(TImage, ClipboardRoundTrip)
 {
     TImage source;
-    ASSERT_TRUE(source.LoadFromFile(Fixture("halves.bmp")));
+    ASSERT_TRUE(source.LoadFromFile(ViewsFixture("halves.bmp")));
     ASSERT_TRUE(source.CopyToClipboard());
     TImage target;
     EXPECT_FALSE(target.IsEmpty() && !target.PasteFromClipboard());
@@ -171,9 +153,9 @@ TEST(TImage, ClipboardRoundTrip)
     EXPECT_EQ(target.ToImage().convertToFormat(QImage::Format_RGB32).pixel(6, 1), qRgb(0, 0, 255));
 
     TImage meta;
-    ASSERT_TRUE(meta.LoadFromFile(Fixture("shapes.wmf")));
+    ASSERT_TRUE(meta.LoadFromFile(ViewsFixture("shapes.wmf")));
     ASSERT_TRUE(meta.CopyToClipboard());
-    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("image/x-wmf"), FileBytes(Fixture("shapes.wmf")));
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("image/x-wmf"), ViewsFileBytes(ViewsFixture("shapes.wmf")));
     TImage pasted;
     ASSERT_TRUE(pasted.PasteFromClipboard());
     EXPECT_EQ(pasted.Format(), TPictureFormat::Metafile);

@@ -4,8 +4,13 @@
 
 TRegIniFile::TRegIniFile(const QString& keyPath, TRegRoot root) : keyPath_(keyPath), root_(root)
 {
-    if (!RegKeyExists(root_, keyPath_))
-        RegCreateKey(root_, keyPath_);
+    // A store that cannot be written still serves its readers with their defaults; the
+    // first write reports the fault.
+    try {
+        if (!RegKeyExists(root_, keyPath_))
+            RegCreateKey(root_, keyPath_);
+    } catch (const ERegistryError&) {
+    }
 }
 
 QString TRegIniFile::SectionPath(const QString& section) const

@@ -13,7 +13,8 @@
 
 class TRegIniFile {
 public:
-    // Creates the key when it is missing, as the store's readers expect.
+    // Creates the key when it is missing, as the store's readers expect; when the store cannot
+    // be written, reading goes on with the defaults.
     explicit TRegIniFile(const QString& keyPath, TRegRoot root = TRegRoot::CurrentUser);
 
     QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const;

@@ -2,6 +2,8 @@
 #include "ScopedConfigHome_test.h"
 
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,4 +75,17 @@ TEST_F(RegIniFileTest, SectionsListAndErase)
     ini.EraseSection(QStringLiteral("History"));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("History")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Email"), QStringLiteral("SMTPServer"), QString()), QStringLiteral("mail"));
+}
+
+TEST_F(RegIniFileTest, AStoreThatCannotBeWrittenStillReads)
+{
+    config_.MakeUnwritable();
+    TRegIniFile ini(kKey);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("StartWith"), 3), 3);
+    try {
+        ini.WriteInteger(QStringLiteral("Config"), QStringLiteral("StartWith"), 1);
+        FAIL() << "no error";
+    } catch (const ERegistryError& error) {
+        EXPECT_STREQ(error.what(), "Failed to create key Software\\Vesk Software\\Orbelane\\Config");
+    }
 }

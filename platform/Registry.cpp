@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,34 +20,71 @@
 
 namespace {
 
+// One key. Names are looked up through case-folded indexes, so that a file with very many
+// keys or values loads in linear time.
 struct TNode {
     QString name;
     std::vector<std::pair<QString, QString>> values;
     std::vector<std::unique_ptr<TNode>> children;
+    QHash<QString, TNode*> childIndex;
+    QHash<QString, std::size_t> valueIndex;
 
-    TNode* Child(const QString& childName) const
-    {
-        for (const auto& child : children)
-            if (child->name.compare(childName, Qt::CaseInsensitive) == 0)
-                return child.get();
-        return nullptr;
-    }
+    TNode* Child(const QString& childName) const { return childIndex.value(childName.toCaseFolded(), nullptr); }
     TNode* ChildOrNew(const QString& childName)
     {
         if (TNode* existing = Child(childName))
             return existing;
         children.push_back(std::make_unique<TNode>());
         children.back()->name = childName;
+        childIndex.insert(childName.toCaseFolded(), children.back().get());
         return children.back().get();
+    }
+    bool EraseChild(const QString& childName)
+    {
+        TNode* child = Child(childName);
+        if (!child)
+            return false;
+        childIndex.remove(childName.toCaseFolded());
+        children.erase(std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == child; }));
+        return true;
     }
     std::pair<QString, QString>* Value(const QString& valueName)
     {
-        for (auto& value : values)
-            if (value.first.compare(valueName, Qt::CaseInsensitive) == 0)
-                return &value;
-        return nullptr;
+        const auto it = valueIndex.constFind(valueName.toCaseFolded());
+        return it == valueIndex.constEnd() ? nullptr : &values[*it];
+    }
+    void SetValue(const QString& valueName, const QString& data)
+    {
+        if (auto* existing = Value(valueName)) {
+            existing->second = data;
+            return;
+        }
+        valueIndex.insert(valueName.toCaseFolded(), values.size());
+        values.emplace_back(valueName, data);
+    }
+    bool EraseValue(const QString& valueName)
+    {
+        const auto it = valueIndex.constFind(valueName.toCaseFolded());
+        if (it == valueIndex.constEnd())
+            return false;
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(*it));
+        valueIndex.clear();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            valueIndex.insert(values[i].first.toCaseFolded(), i);
+        return true;
+    }
+    void Clear()
+    {
+        values.clear();
+        children.clear();
+        childIndex.clear();
+        valueIndex.clear();
     }
 };
+
+// Far beyond any settings the program writes; a larger file is not ours and is not read into
+// memory.
+constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 
 constexpr TRegRoot kRoots[] = {TRegRoot::CurrentUser, TRegRoot::ClassesRoot, TRegRoot::LocalMachine};
 
@@ -116,8 +155,7 @@ QStringList SplitPath(const QString& path)
 
 void ResetTree(TNode& tree)
 {
-    tree.children.clear();
-    tree.values.clear();
+    tree.Clear();
     for (const TRegRoot root : kRoots)
         tree.ChildOrNew(RegRootName(root));
 }
@@ -133,14 +171,8 @@ void BuildTree(TNode& tree, const std::vector<TRegFileKey>& keys)
         TNode* node = &tree;
         for (const QString& name : names)
             node = node->ChildOrNew(name);
-        for (const TRegFileValue& value : key.values) {
-            const QString name = QString::fromStdString(value.name);
-            const QString data = QString::fromStdString(value.data);
-            if (auto* existing = node->Value(name))
-                existing->second = data;
-            else
-                node->values.emplace_back(name, data);
-        }
+        for (const TRegFileValue& value : key.values)
+            node->SetValue(QString::fromStdString(value.name), QString::fromStdString(value.data));
     }
 }
 
@@ -170,6 +202,11 @@ bool ReadWholeFile(const QByteArray& path, std::string& out, int& error)
         ::close(fd);
         return false;
     }
+    if (st.st_size > kMaxFileBytes) {
+        error = EFBIG;
+        ::close(fd);
+        return false;
+    }
     char buffer[65536];
     while (true) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -183,6 +220,11 @@ bool ReadWholeFile(const QByteArray& path, std::string& out, int& error)
         if (n == 0)
             break;
         out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > static_cast<std::size_t>(kMaxFileBytes)) {
+            error = EFBIG;
+            ::close(fd);
+            return false;
+        }
     }
     ::close(fd);
     return true;
@@ -195,6 +237,11 @@ QString AsideName(const QString& filePath)
     for (int i = 2; QFileInfo::exists(candidate); ++i)
         candidate = filePath + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(i);
     return candidate;
+}
+
+QString Where(const TRegFileResult& parsed)
+{
+    return parsed.line > 0 ? QStringLiteral(" (line %1)").arg(parsed.line) : QStringLiteral(" (too large)");
 }
 
 void Notice(TStore& store, const QString& message)
@@ -227,15 +274,20 @@ void Load(TStore& store, bool force)
     }
     std::string text;
     int error = 0;
+    TRegFileResult parsed;
     if (!ReadWholeFile(native, text, error)) {
-        // Unreadable (permissions, not a file): run on defaults; writing will report the fault.
-        ResetTree(store.tree);
-        return;
-    }
-    TRegFileResult parsed = ParseRegistryFile(text);
-    if (parsed.code == TRegFileCode::Ok) {
-        BuildTree(store.tree, parsed.keys);
-        return;
+        if (error != EFBIG) {
+            // Unreadable (permissions, not a file): run on defaults; writing reports the fault.
+            ResetTree(store.tree);
+            return;
+        }
+        parsed.code = TRegFileCode::BadValueLine;  // too large to be a settings file
+    } else {
+        parsed = ParseRegistryFile(text);
+        if (parsed.code == TRegFileCode::Ok) {
+            BuildTree(store.tree, parsed.keys);
+            return;
+        }
     }
     ResetTree(store.tree);
     if (store.lockFd < 0) {
@@ -250,13 +302,13 @@ void Load(TStore& store, bool force)
     const QString aside = AsideName(path);
     if (::rename(native.constData(), QFile::encodeName(aside).constData()) == 0) {
         store.stamp = StampOf(native);
-        Notice(store, QStringLiteral("The settings file %1 could not be read (line %2). It was kept as %3, "
+        Notice(store, QStringLiteral("The settings file %1 could not be read%2. It was kept as %3, "
                                      "and Orbelane starts with its default settings.")
-                          .arg(path).arg(parsed.line).arg(aside));
+                          .arg(path, Where(parsed), aside));
     } else {
-        Notice(store, QStringLiteral("The settings file %1 could not be read (line %2). Orbelane runs with its "
-                                     "default settings and cannot save them.")
-                          .arg(path).arg(parsed.line));
+        Notice(store, QStringLiteral("The settings file %1 could not be read%2. Orbelane runs with its "
+                                     "default settings.")
+                          .arg(path, Where(parsed)));
     }
 }
 
@@ -315,6 +367,10 @@ bool Lock(TStore& store)
     if (fd < 0)
         return false;
     while (::flock(fd, LOCK_EX) != 0) {
+        // A file system without locks (some network mounts) still gets whole-file
+        // replacement; only the merge with another copy's changes is then not guarded.
+        if (errno == ENOLCK || errno == EOPNOTSUPP)
+            break;
         if (errno != EINTR) {
             ::close(fd);
             return false;
@@ -392,8 +448,11 @@ QString FailedToCreate(TRegRoot root, const QString& path)
 TNode* CreatePath(TStore& store, TRegRoot root, const QString& path, bool& created)
 {
     created = false;
+    const QStringList names = SplitPath(path);
+    if (static_cast<std::size_t>(names.size()) > kMaxRegKeyDepth)
+        return nullptr;
     TNode* node = store.tree.Child(RegRootName(root));
-    for (const QString& name : SplitPath(path)) {
+    for (const QString& name : names) {
         if (!IsValidRegKeyName(name.toStdString()))
             return nullptr;
         TNode* child = node->Child(name);
@@ -456,13 +515,9 @@ bool RegDeleteKey(TRegRoot root, const QString& path)
         TNode* parent = FindKey(store, root, QStringList(names.mid(0, names.size() - 1)).join(QLatin1Char('\\')));
         if (!parent)
             return;
-        for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
-            if ((*it)->name.compare(names.back(), Qt::CaseInsensitive) == 0) {
-                parent->children.erase(it);
-                deleted = true;
-                MarkChanged(store, QStringLiteral("Failed to delete key %1").arg(names.join(QLatin1Char('\\'))));
-                return;
-            }
+        if (parent->EraseChild(names.back())) {
+            deleted = true;
+            MarkChanged(store, QStringLiteral("Failed to delete key %1").arg(names.join(QLatin1Char('\\'))));
         }
     });
     return deleted;
@@ -504,13 +559,9 @@ void RegWriteValue(TRegRoot root, const QString& path, const QString& name, cons
             throw ERegistryError(FailedToCreate(root, path));
         if (created)
             MarkChanged(store, FailedToCreate(root, path));
-        if (auto* existing = node->Value(name)) {
-            if (existing->second == data && !created)
-                return;
-            existing->second = data;
-        } else {
-            node->values.emplace_back(name, data);
-        }
+        if (const auto* existing = node->Value(name); existing && existing->second == data && !created)
+            return;
+        node->SetValue(name, data);
         MarkChanged(store, QStringLiteral("Failed to set data for '%1'").arg(name));
     });
 }
@@ -523,13 +574,9 @@ bool RegDeleteValue(TRegRoot root, const QString& path, const QString& name)
         TNode* node = FindKey(store, root, path);
         if (!node)
             return;
-        for (auto it = node->values.begin(); it != node->values.end(); ++it) {
-            if (it->first.compare(name, Qt::CaseInsensitive) == 0) {
-                node->values.erase(it);
-                deleted = true;
-                MarkChanged(store, QStringLiteral("Failed to delete value '%1'").arg(name));
-                return;
-            }
+        if (node->EraseValue(name)) {
+            deleted = true;
+            MarkChanged(store, QStringLiteral("Failed to delete value '%1'").arg(name));
         }
     });
     return deleted;

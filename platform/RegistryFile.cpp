@@ -106,7 +106,10 @@ std::string_view TrimBlanks(std::string_view s)
 bool IsValidKeyPath(std::string_view path)
 {
     std::size_t start = 0;
+    std::size_t names = 0;
     while (true) {
+        if (++names > kMaxRegKeyDepth + 1)  // the root and the keys below it
+            return false;
         const std::size_t end = path.find('\\', start);
         const std::string_view name = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
         if (!IsValidRegKeyName(name))

@@ -32,7 +32,8 @@ struct TRegFileKey {
 enum class TRegFileCode {
     Ok,
     MissingHeader,     // the first line is not REGEDIT4
-    BadKeyLine,        // a '[' line without its ']' or with an empty or control-character name
+    BadKeyLine,        // a '[' line without its ']', with an empty or control-character name, or
+                       // nested deeper than kMaxRegKeyDepth
     BadValueLine,      // a line that is neither a key, a value, a comment nor blank
     ValueOutsideKey,   // a value before the first key line
 };
@@ -48,6 +49,10 @@ TRegFileResult ParseRegistryFile(std::string_view text);
 // The inverse of ParseRegistryFile for keys whose paths are valid (non-empty names without
 // control characters, separated by single '\').
 std::string FormatRegistryFile(const std::vector<TRegFileKey>& keys);
+
+// Keys nest at most this deep below their root, as in the Windows registry; it also bounds
+// the recursion of everything that walks the tree.
+inline constexpr std::size_t kMaxRegKeyDepth = 512;
 
 // Whether one key name (no '\') may be stored: not empty, no control character.
 bool IsValidRegKeyName(std::string_view name);

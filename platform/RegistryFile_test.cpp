@@ -55,6 +55,15 @@ TEST(RegistryFile, RejectsWhatItCannotRead)
     }
 }
 
+TEST(RegistryFile, KeysNestAtMost512Deep)
+{
+    std::string path = "HKEY_CURRENT_USER";
+    for (std::size_t i = 0; i < kMaxRegKeyDepth; ++i)
+        path += "\\K";
+    EXPECT_EQ(ParseRegistryFile("REGEDIT4\n[" + path + "]\n").code, TRegFileCode::Ok);
+    EXPECT_EQ(ParseRegistryFile("REGEDIT4\n[" + path + "\\K]\n").code, TRegFileCode::BadKeyLine);
+}
+
 TEST(RegistryFile, AnyTextSurvivesARoundTrip)
 {
     std::vector<TRegFileKey> keys = {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -203,12 +204,14 @@ TEST_F(RegistryTest, FailuresRaiseTheStoresMessages)
         EXPECT_EQ(QString::fromUtf8(error.what()).left(22), QStringLiteral("Failed to create key S"));
     }
 
+    QString deep;
+    for (int i = 0; i < 513; ++i)
+        deep += QStringLiteral("K\\");
+    EXPECT_THROW(RegCreateKey(TRegRoot::CurrentUser, deep), ERegistryError);
+
     RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Kept"), QStringLiteral("1"));
     // The configuration folder is a file now: nothing can be written there.
-    QFile blocker(config_.Path() + QStringLiteral("/blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("XDG_CONFIG_HOME", blocker.fileName().toLocal8Bit());
+    config_.MakeUnwritable();
     try {
         RegWriteValue(TRegRoot::CurrentUser, QString(), QStringLiteral("WinTop"), QStringLiteral("7"));
         FAIL() << "no error";
@@ -216,4 +219,15 @@ TEST_F(RegistryTest, FailuresRaiseTheStoresMessages)
         EXPECT_STREQ(error.what(), "Failed to set data for 'WinTop'");
     }
     EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, QString(), QStringLiteral("WinTop")).has_value());
+}
+
+TEST_F(RegistryTest, AHugeFileIsNotReadIntoMemory)
+{
+    ReplaceFile("REGEDIT4\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(RegistryFilePath()).constData(), 17 * 1024 * 1024), 0);
+    EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")).has_value());
+    EXPECT_FALSE(QFile::exists(RegistryFilePath()));
+    EXPECT_EQ(QDir(config_.Path() + QStringLiteral("/orbelane")).entryList({QStringLiteral("registry.reg.bad-*")}, QDir::Files).size(), 1);
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("1"));
+    EXPECT_LT(QFileInfo(RegistryFilePath()).size(), 1024);
 }

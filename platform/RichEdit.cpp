@@ -71,7 +71,7 @@ void TRichEdit::LoadFromBytes(const QByteArray& bytes)
                                              static_cast<std::size_t>(bytes.size()));
     if (!plainTextMode_ && SniffRtf(data)) {
         TRtfDocument doc;
-        ReadRtf(data, doc);   // a damaged file shows what could be read
+        ReadRtf(data, doc, RtfDecodeCodePageByte);   // a damaged file shows what could be read
         BuildRtfTextDocument(doc, *document());
     } else {
         document()->setPlainText(DecodePlainText(bytes));

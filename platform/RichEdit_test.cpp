@@ -1,4 +1,5 @@
 #include "RichEdit.h"
+#include "ViewsTest_p.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QUrl>
+
+#include <vector>
 
 namespace {
-
-QString Fixture(const char* name)
-{
-    return QStringLiteral(ORBELANE_SOURCE_DIR "/tests/fixtures/views/") + QLatin1String(name);
-}
-
-QString TempFile(const char* name, const QByteArray& bytes)
-{
-    const QString dir = qEnvironmentVariable("ORBELANE_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-    return path;
-}
 
 QTextCharFormat FormatAt(TRichEdit& edit, const QString& text)
 {
@@ -66,8 +54,8 @@ TEST(TRichEdit, LoadsRtfFormatted)
 {
     TRichEdit edit;
     QString error;
-    ASSERT_TRUE(edit.LoadFromFile(Fixture("wordpad_like.rtf"), &error)) << error.toStdString();
-    EXPECT_EQ(edit.FileName(), Fixture("wordpad_like.rtf"));
+    ASSERT_TRUE(edit.LoadFromFile(ViewsFixture("wordpad_like.rtf"), &error)) << error.toStdString();
+    EXPECT_EQ(edit.FileName(), ViewsFixture("wordpad_like.rtf"));
     EXPECT_TRUE(edit.toPlainText().startsWith("Plain Arial text.\nBold, italic"));
     EXPECT_FALSE(edit.toPlainText().contains("rtf1"));
     EXPECT_EQ(FormatAt(edit, "Bold").fontWeight(), QFont::Bold);
@@ -86,7 +74,7 @@ TEST(TRichEdit, PlainTextModeShowsTheSource)
 {
     TRichEdit edit;
     edit.SetPlainTextMode(true);
-    ASSERT_TRUE(edit.LoadFromFile(Fixture("wordpad_like.rtf")));
+    ASSERT_TRUE(edit.LoadFromFile(ViewsFixture("wordpad_like.rtf")));
     EXPECT_TRUE(edit.toPlainText().startsWith("{\\rtf1\\ansi"));
     // Switching the mode alone does not reload.
     edit.SetPlainTextMode(false);
@@ -117,6 +105,40 @@ TEST(TRichEdit, RtfPictureIsShown)
     EXPECT_EQ(edit.toPlainText(), QString("a") + QChar(0xFFFC) + "b");
 }
 
+TEST(TRichEdit, RtfCodePagesBeyondWindows1252)
+{
+    TRichEdit edit;
+    edit.LoadFromBytes("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset161 Arial;}"
+                       "{\\f2\\fcharset238 Arial;}{\\f3\\fcharset128 MS Gothic;}}"
+                       "\\f0\\'cf\\'f0\\'e8 \\f1\\'e1 \\f2\\'b9 \\f3\\'e9}");
+    // Cyrillic, Greek, Central European; a double-byte page falls back to Windows-1252.
+    EXPECT_EQ(edit.toPlainText().toStdString(), "\xD0\x9F\xD1\x80\xD0\xB8 \xCE\xB1 \xC4\x85 \xC3\xA9");
+}
+
+TEST(TRichEdit, RtfMetafileAndBitmapPicturesAreShown)
+{
+    // A metafile without placeable header, as \\wmetafile8 holds it, and a bare DIB.
+    QByteArray wmf = ViewsFileBytes(ViewsFixture("no_placeable.wmf"));
+    const QByteArray dib = QByteArray::fromHex("2800000001000000010000000100180000000000000000000000000000000000000000000000000000"
+                                                 "00ff00");
+    const QByteArray rtf = "{\\rtf1{\\pict\\wmetafile8\\picwgoal900\\pichgoal450 " + wmf.toHex()
+                           + "}{\\pict\\dibitmap0\\picwgoal150\\pichgoal150 " + dib.toHex() + "}}";
+    TRichEdit edit;
+    edit.LoadFromBytes(rtf);
+    std::vector<QImage> images;
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                images.push_back(edit.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>());
+            }
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images[0].size(), QSize(60, 30));
+    EXPECT_EQ(images[0].pixel(30, 15), qRgb(0, 0, 0));
+    ASSERT_EQ(images[1].size(), QSize(1, 1));
+    EXPECT_EQ(images[1].pixel(0, 0), qRgb(255, 0, 0));
+}
+
 TEST(TRichEdit, BrokenRtfShowsWhatItCan)
 {
     TRichEdit edit;
@@ -130,14 +152,14 @@ TEST(TRichEdit, LoadErrorsKeepTheText)
 {
     TRichEdit edit;
     edit.LoadFromBytes("kept");
-    const QString missing = Fixture("no_such_file.txt");
-    const QString dir = Fixture("");
+    const QString missing = ViewsFixture("no_such_file.txt");
+    const QString dir = ViewsFixture("");
     const struct {
         QString file;
         QString message;
     } cases[] = {
         {missing, "Cannot open file \"" + missing + "\". The system cannot find the file specified."},
-        {Fixture("no_dir/x.txt"), "Cannot open file \"" + Fixture("no_dir/x.txt") + "\". The system cannot find the path specified."},
+        {ViewsFixture("no_dir/x.txt"), "Cannot open file \"" + ViewsFixture("no_dir/x.txt") + "\". The system cannot find the path specified."},
         {dir, "Cannot open file \"" + dir + "\". Access is denied."},
     };
     for (const auto& c : cases) {
@@ -151,7 +173,7 @@ TEST(TRichEdit, LoadErrorsKeepTheText)
 
 TEST(TRichEdit, PendingFileLoadsAtFirstShow)
 {
-    const QString path = TempFile("pending.txt", "later");
+    const QString path = ViewsTempFile("pending.txt", "later");
     TRichEdit edit;
     edit.SetPendingFile(path);
     EXPECT_TRUE(edit.HasPendingFile());
@@ -162,7 +184,7 @@ TEST(TRichEdit, PendingFileLoadsAtFirstShow)
 
     TRichEdit failing;
     QSignalSpy failed(&failing, &TRichEdit::LoadFailed);
-    failing.SetPendingFile(Fixture("no_such_file.txt"));
+    failing.SetPendingFile(ViewsFixture("no_such_file.txt"));
     failing.show();
     ASSERT_EQ(failed.count(), 1);
     EXPECT_TRUE(failed[0][0].toString().startsWith("Cannot open file"));
@@ -247,7 +269,7 @@ TEST(TRichEdit, CopyPastePlainMode)
 TEST(TRichEdit, PrintsToPagedDevice)
 {
     TRichEdit edit;
-    edit.LoadFromFile(Fixture("pandoc_styled.rtf"));
+    edit.LoadFromFile(ViewsFixture("pandoc_styled.rtf"));
     const QString dir = qEnvironmentVariable("ORBELANE_TEST_TMP", QDir::tempPath());
     const QString path = dir + "/print.pdf";
     {

@@ -15,6 +15,7 @@ struct TParProps {
     TRtfAlign align = TRtfAlign::Left;
     int left = 0, right = 0, first = 0, before = 0, after = 0;
     std::vector<int> tabs;
+    bool inTable = false;
 };
 
 struct TState {
@@ -26,7 +27,7 @@ struct TState {
 
 // Control words the reader acts on; everything else is ignored (or, after \*, skipped).
 enum class TWord {
-    Par, Line, Tab, Cell, Row, Sect, Page, Pard, Plain,
+    Par, Line, Tab, Cell, Row, Sect, Page, Pard, Plain, InTable,
     Bold, Italic, Underline, UnderlineNone, Strike, Hidden, Super, Sub, NoSuperSub, Up, Down,
     FontSize, Font, ForeColor, BackColor,
     AlignLeft, AlignCenter, AlignRight, AlignJustify, LeftIndent, RightIndent, FirstIndent,
@@ -51,7 +52,7 @@ const std::unordered_map<std::string_view, TWordInfo>& WordTable()
         auto add = [&t](std::string_view name, TWord word) { t.emplace(name, TWordInfo{word}); };
         auto chr = [&t](std::string_view name, char16_t ch) { t.emplace(name, TWordInfo{TWord::Char, ch}); };
         add("par", TWord::Par); add("line", TWord::Line); add("tab", TWord::Tab);
-        add("cell", TWord::Cell); add("nestcell", TWord::Cell); add("row", TWord::Row);
+        add("cell", TWord::Cell); add("nestcell", TWord::Cell); add("row", TWord::Row); add("intbl", TWord::InTable);
         add("nestrow", TWord::Row); add("sect", TWord::Sect); add("page", TWord::Page);
         add("pard", TWord::Pard); add("plain", TWord::Plain);
         add("b", TWord::Bold); add("i", TWord::Italic);
@@ -171,7 +172,8 @@ void RepairSurrogates(std::u16string& text)
 
 class TRtfParser {
 public:
-    TRtfParser(std::span<const std::uint8_t> data, TRtfDocument& doc) : data_(data), doc_(doc) {}
+    TRtfParser(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder)
+        : data_(data), doc_(doc), decoder_(decoder) {}
     TRtfCode Run();
 
 private:
@@ -187,7 +189,8 @@ private:
     void Char(char16_t c);
     void Byte(std::uint8_t b);
     void EndParagraph();
-    void SetParagraphProps(TRtfParagraph& p) const;
+    void FlushCellBreak();
+    void SetParagraphProps(TRtfParagraph& p);
     void FinishPicture();
     void CommitFont();
     void CommitColor();
@@ -197,12 +200,16 @@ private:
 
     std::span<const std::uint8_t> data_;
     TRtfDocument& doc_;
+    TRtfCodePageDecoder decoder_;
     std::size_t pos_ = 0;
     std::vector<TState> stack_;
     TState cur_;
     int overflowDepth_ = 0;       // groups opened beyond RtfMaxDepth, whose content is dropped
     bool ignorable_ = false;      // a \* was just read
     int ucSkip_ = 0;
+    bool cellBreakPending_ = false;
+    std::size_t runCount_ = 0;
+    std::size_t tabStopsKept_ = 0;
     bool unbalanced_ = false;
     bool tooDeep_ = false;
     std::unordered_map<int, int> fontByNumber_;
@@ -460,15 +467,43 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
     const bool inPicture = cur_.dest == TDest::Picture;
     switch (word) {
     case TWord::Par:
+        if (cur_.dest != TDest::Text)
+            break;
+        // A paragraph mark inside a table cell is usually the cell's last: it waits, so that
+        // the cells of a row share one line unless more text follows in the same cell.
+        if (cur_.par.inTable) {
+            FlushCellBreak();
+            cellBreakPending_ = true;
+        } else {
+            EndParagraph();
+        }
+        break;
     case TWord::Sect:
     case TWord::Page:
-    case TWord::Row:
-        if (cur_.dest == TDest::Text)
+        if (cur_.dest == TDest::Text) {
+            cellBreakPending_ = false;
             EndParagraph();
+        }
         break;
+    case TWord::Row:
+        if (cur_.dest == TDest::Text) {
+            cellBreakPending_ = false;
+            std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
+            if (!runs.empty() && runs.back().picture < 0 && !runs.back().text.empty() && runs.back().text.back() == u'\t') {
+                runs.back().text.pop_back();
+                if (runs.back().text.empty())
+                    runs.pop_back();
+            }
+            EndParagraph();
+        }
+        break;
+    case TWord::InTable: p.inTable = true; break;
     case TWord::Line: Char(u'\u2028'); break;
-    case TWord::Tab:
-    case TWord::Cell: Char(u'\t'); break;
+    case TWord::Tab: Char(u'\t'); break;
+    case TWord::Cell:
+        cellBreakPending_ = false;
+        Char(u'\t');
+        break;
     case TWord::Char: Char(it->second.ch); break;
     case TWord::Pard: p = TParProps{}; break;
     case TWord::Plain: f = TRtfCharFormat{}; break;
@@ -630,6 +665,12 @@ void TRtfParser::Byte(std::uint8_t b)
     case 437: Char(Cp437ToUnicode(b)); return;
     case -1: Char(b == 0xB7 ? u'\u2022' : Cp1252ToUnicode(b)); return;   // symbol font bullet
     default:
+        if (decoder_) {
+            if (const char16_t c = decoder_(codePage, b); c != 0) {
+                Char(c);
+                return;
+            }
+        }
         doc_.codePageSupported = false;
         Char(Cp1252ToUnicode(b));
         return;
@@ -645,21 +686,41 @@ void TRtfParser::Char(char16_t c)
     }
     if (cur_.dest != TDest::Text || cur_.fmt.hidden)
         return;
+    FlushCellBreak();
     std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
-    if (runs.empty() || runs.back().picture >= 0 || !(runs.back().format == cur_.fmt)) {
+    const bool budgetLeft = runCount_ < RtfMaxRuns;
+    if (runs.empty() || (budgetLeft && (runs.back().picture >= 0 || !(runs.back().format == cur_.fmt)))) {
         runs.emplace_back();
         runs.back().format = cur_.fmt;
+        ++runCount_;
     }
+    if (runs.back().picture >= 0)
+        return;   // out of runs, and the last one is a picture: the text has nowhere to go
     runs.back().text += c;
+}
+
+void TRtfParser::FlushCellBreak()
+{
+    if (cellBreakPending_) {
+        cellBreakPending_ = false;
+        EndParagraph();
+    }
 }
 
 void TRtfParser::EndParagraph()
 {
+    if (doc_.paragraphs.size() >= RtfMaxParagraphs) {
+        const TDest dest = cur_.dest;
+        cur_.dest = TDest::Text;
+        Char(u'\u2028');
+        cur_.dest = dest;
+        return;
+    }
     SetParagraphProps(doc_.paragraphs.back());
     doc_.paragraphs.emplace_back();
 }
 
-void TRtfParser::SetParagraphProps(TRtfParagraph& p) const
+void TRtfParser::SetParagraphProps(TRtfParagraph& p)
 {
     p.align = cur_.par.align;
     p.leftTwips = cur_.par.left;
@@ -667,14 +728,19 @@ void TRtfParser::SetParagraphProps(TRtfParagraph& p) const
     p.firstTwips = cur_.par.first;
     p.spaceBeforeTwips = cur_.par.before;
     p.spaceAfterTwips = cur_.par.after;
-    p.tabsTwips = cur_.par.tabs;
+    if (tabStopsKept_ + cur_.par.tabs.size() <= RtfMaxTabStops) {
+        p.tabsTwips = cur_.par.tabs;
+        tabStopsKept_ += cur_.par.tabs.size();
+    }
 }
 
 void TRtfParser::FinishPicture()
 {
     if (pictureTooLarge_ || picture_.data.empty() || picturesTotal_ + picture_.data.size() > RtfMaxPictures
-        || cur_.dest != TDest::Text || cur_.fmt.hidden)
+        || doc_.pictures.size() >= RtfMaxPictureCount || runCount_ >= RtfMaxRuns || cur_.dest != TDest::Text
+        || cur_.fmt.hidden)
         return;
+    FlushCellBreak();
     picturesTotal_ += picture_.data.size();
     doc_.pictures.push_back(std::move(picture_));
     picture_ = TRtfPicture{};
@@ -682,6 +748,7 @@ void TRtfParser::FinishPicture()
     run.format = cur_.fmt;
     run.picture = static_cast<int>(doc_.pictures.size()) - 1;
     doc_.paragraphs.back().runs.push_back(std::move(run));
+    ++runCount_;
 }
 
 void TRtfParser::CommitFont()
@@ -731,14 +798,14 @@ bool SniffRtf(std::span<const std::uint8_t> data)
     return std::equal(magic.begin(), magic.end(), data.begin() + i);
 }
 
-TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc)
+TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder)
 {
     doc = TRtfDocument{};
     if (data.size() > RtfMaxInput)
         return TRtfCode::TooLarge;
     if (!SniffRtf(data))
         return TRtfCode::NotRtf;
-    TRtfParser parser(data, doc);
+    TRtfParser parser(data, doc, decoder);
     return parser.Run();
 }
 

@@ -23,10 +23,17 @@ enum class TRtfCode {
 };
 
 inline constexpr int RtfMaxDepth = 200;
-inline constexpr std::size_t RtfMaxInput = std::size_t{256} << 20;
+inline constexpr std::size_t RtfMaxInput = std::size_t{64} << 20;
+// Bounds on what the model holds, so that memory stays a small multiple of the input: past
+// them, paragraph marks become line breaks inside the last paragraph, format changes stop
+// starting new runs, and paragraphs keep no more tab stops.
+inline constexpr std::size_t RtfMaxParagraphs = std::size_t{1} << 20;
+inline constexpr std::size_t RtfMaxRuns = std::size_t{1} << 22;
+inline constexpr std::size_t RtfMaxTabStops = std::size_t{1} << 20;
 // Pictures larger than this (decoded bytes) are skipped, and the sum of all pictures is capped too.
 inline constexpr std::size_t RtfMaxPicture = std::size_t{32} << 20;
 inline constexpr std::size_t RtfMaxPictures = std::size_t{128} << 20;
+inline constexpr std::size_t RtfMaxPictureCount = 65536;
 
 enum class TRtfAlign { Left, Center, Right, Justify };
 enum class TRtfScript { Normal, Super, Sub };
@@ -84,7 +91,8 @@ struct TRtfDocument {
     std::vector<TRtfPicture> pictures;
     std::vector<TRtfParagraph> paragraphs;
     int codePage = 1252;                // \ansicpgN, or what \mac / \pc / \pca imply
-    bool codePageSupported = true;      // false when bytes were decoded by Windows-1252 instead
+    bool codePageSupported = true;      // false when bytes of a code page neither the reader nor
+                                        // its decoder knows were read as Windows-1252
     int defaultFont = -1;               // index into fonts of \deffN, -1 when absent
 
     // The whole text, paragraphs joined by '\n' (a picture counts as U+FFFC).
@@ -94,9 +102,14 @@ struct TRtfDocument {
 // Whether the bytes begin like an RTF file ("{\rtf", after optional blanks).
 bool SniffRtf(std::span<const std::uint8_t> data);
 
+// Decodes one byte (0x80 and above) of a single-byte code page the reader does not know itself
+// (it knows Windows-1252, code page 437 and symbol fonts); 0 when the decoder does not know the
+// code page either, and the byte is then read as Windows-1252.
+using TRtfCodePageDecoder = char16_t (*)(int codePage, std::uint8_t byte);
+
 // Reads data into doc (which is cleared first). The result says whether the whole file was
 // well formed; with any code but NotRtf and TooLarge the document holds what could be read.
-TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc);
+TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder = nullptr);
 
 // Code page of an RTF \fcharset value (0 for the document's own, -1 for a symbol font).
 int RtfCharsetCodePage(int charset);

@@ -22,8 +22,15 @@ std::string ReadFixture(const std::string& name)
 std::string Utf8(const std::u16string& s)
 {
     std::string out;
-    for (char16_t c : s) {
-        if (c < 0x80) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
@@ -93,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfTextTest, testing::Values(
     TextCase{"truncated_keeps_text", R"({\rtf1 cut {\b here)", "cut here", TRtfCode::Unbalanced},
     TextCase{"extra_close", R"({\rtf1 a}}}b)", "a"},
     TextCase{"control_word_number_clamped", R"({\rtf1\fs99999999999999999999 x})", "x"},
+    TextCase{"surrogate_pair", R"({\rtf1\uc2 \u-10179\'3f\'3f\u-8704??})", "\xF0\x9F\x98\x80"},
     TextCase{"lone_surrogate_repaired", R"({\rtf1 \u-10179?x})", "\xEF\xBF\xBDx"},
+    TextCase{"table_cells", R"({\rtf1\trowd\cellx100\cellx200{\pard\intbl a\par}\cell{\pard\intbl b\par}\cell\row after\par})", "a\tb\nafter"},
+    TextCase{"two_paragraphs_in_cell", R"({\rtf1{\pard\intbl a\par b\cell}\row})", "a\nb"},
     TextCase{"not_rtf", "plain text", "", TRtfCode::NotRtf}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -153,8 +163,8 @@ TEST(RtfReader, PandocFile)
     EXPECT_EQ(text.rfind("Heading One\nPlain text with bold words, italic words and struck words.\n"
                          "Accents: caf\xC3\xA9, na\xC3\xAFve, \xC3\x86r\xC3\xB8; a euro sign \xE2\x82\xAC and an em dash \xE2\x80\x94.\n"
                          "\xE2\x80\xA2\tfirst item\n\xE2\x80\xA2\tsecond item", 0), 0u) << text;
-    EXPECT_NE(text.find("Left"), std::string::npos);
-    EXPECT_NE(text.find("Right"), std::string::npos);
+    // Each table row is one line, its cells separated by TABs.
+    EXPECT_NE(text.find("\nLeft\tRight\na\tb\n"), std::string::npos) << text;
     const TRtfRun* heading = FindRun(doc, u"Heading One");
     ASSERT_NE(heading, nullptr);
     EXPECT_TRUE(heading->format.bold);
@@ -162,6 +172,24 @@ TEST(RtfReader, PandocFile)
     EXPECT_EQ(doc.fonts[0].name, "Helvetica");
     EXPECT_EQ(doc.paragraphs[3].leftTwips, 360);
     EXPECT_EQ(doc.paragraphs[3].firstTwips, -360);
+}
+
+TEST(RtfReader, OfficeStyleFile)
+{
+    const std::string data = ReadFixture("office_like.rtf");
+    ASSERT_FALSE(data.empty());
+    TRtfDocument doc;
+    ASSERT_EQ(ReadRtf(Bytes(data), doc), TRtfCode::Ok);
+    EXPECT_EQ(Utf8(doc.PlainText()), "Office Heading\nCentred bold and blue \xE2\x82\xAC 10\n\xE2\x80\xA2\tListed item");
+    ASSERT_EQ(doc.fonts.size(), 4u);
+    EXPECT_EQ(doc.fonts[2].name, "Liberation Serif");
+    EXPECT_EQ(doc.defaultFont, 2);
+    EXPECT_EQ(FindRun(doc, u"Office Heading")->format.halfPoints, 28);
+    EXPECT_EQ(doc.fonts[FindRun(doc, u"Office Heading")->format.font].name, "Liberation Sans");
+    EXPECT_TRUE(FindRun(doc, u"bold")->format.bold);
+    EXPECT_EQ(FindRun(doc, u"blue")->format.foreground, 2);
+    EXPECT_EQ(doc.paragraphs[1].align, TRtfAlign::Center);
+    EXPECT_EQ(doc.paragraphs[2].leftTwips, 720);
 }
 
 TEST(RtfReader, FontCharsetChoosesCodePage)
@@ -204,6 +232,23 @@ TEST(RtfReader, DeepNestingIsBounded)
     TRtfDocument doc;
     EXPECT_EQ(ReadRtf(Bytes(rtf), doc), TRtfCode::TooDeep);
     EXPECT_EQ(Utf8(doc.PlainText()), "ab");
+}
+
+TEST(RtfReader, ModelSizeIsBounded)
+{
+    std::string rtf = "{\\rtf1\\tx100\\tx200 ";
+    for (std::size_t i = 0; i < RtfMaxParagraphs + 2; ++i)
+        rtf += "x\\par ";
+    rtf += "end}";
+    TRtfDocument doc;
+    ASSERT_EQ(ReadRtf(Bytes(rtf), doc), TRtfCode::Ok);
+    EXPECT_EQ(doc.paragraphs.size(), RtfMaxParagraphs);
+    // Past the bound, paragraph marks go on as line breaks: no text is lost.
+    EXPECT_EQ(doc.paragraphs.back().runs.back().text, u"x\u2028x\u2028x\u2028end");
+    std::size_t tabs = 0;
+    for (const auto& p : doc.paragraphs)
+        tabs += p.tabsTwips.size();
+    EXPECT_LE(tabs, RtfMaxTabStops);
 }
 
 TEST(RtfReader, ShallowNestingKeepsText)

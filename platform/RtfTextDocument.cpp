@@ -2,7 +2,9 @@
 
 #include "WmfPlayer.h"
 
+#include <QHash>
 #include <QImage>
+#include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -11,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -122,7 +125,49 @@ QImage PictureImage(const TRtfPicture& pic, QSizeF size)
     return image;
 }
 
+using TUpperHalf = std::array<char16_t, 128>;
+
+// Bytes 0x80 to 0xFF of a code page, or all zero when no converter knows it as single-byte.
+TUpperHalf MakeUpperHalf(int codePage)
+{
+    TUpperHalf table{};
+    QByteArray name;
+    switch (codePage) {
+    case 10000: name = "macintosh"; break;
+    case 850: name = "IBM850"; break;
+    case 866: name = "IBM866"; break;
+    case 932: case 936: case 949: case 950: case 1361: return table;   // double-byte
+    default:
+        if (codePage < 874 || codePage > 1258)
+            return table;
+        name = "windows-" + QByteArray::number(codePage);
+        break;
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        QStringDecoder decoder(name.constData());
+        if (!decoder.isValid())
+            return TUpperHalf{};
+        const char byte = static_cast<char>(b);
+        const QString c = decoder.decode(QByteArrayView(&byte, 1));
+        if (c.size() == 1 && !decoder.hasError() && c[0] != QChar(0xFFFD))
+            table[static_cast<std::size_t>(b - 0x80)] = c[0].unicode();
+    }
+    return table;
+}
+
 } // namespace
+
+char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
+{
+    if (byte < 0x80)
+        return byte;
+    // Code pages are few; each table is made once and kept (GUI thread only).
+    static QHash<int, TUpperHalf> tables;
+    auto it = tables.find(codePage);
+    if (it == tables.end())
+        it = tables.insert(codePage, MakeUpperHalf(codePage));
+    return (*it)[static_cast<std::size_t>(byte - 0x80)];
+}
 
 void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
 {

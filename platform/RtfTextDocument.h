@@ -10,3 +10,7 @@ class QTextDocument;
 // Replaces the content of target with doc. The target's default font is used where the file
 // names no font.
 void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target);
+
+// The decoder of code pages for ReadRtf: the single-byte Windows, Mac and DOS code pages the
+// system's converters know (Cyrillic 1251, Central European 1250, Greek 1253 and the others).
+char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte);

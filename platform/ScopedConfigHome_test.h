@@ -3,6 +3,7 @@
 // lifetime of the object, and back where it was afterwards.
 
 #include <QByteArray>
+#include <QFile>
 #include <QTemporaryDir>
 
 class TScopedConfigHome {
@@ -22,6 +23,16 @@ public:
     TScopedConfigHome& operator=(const TScopedConfigHome&) = delete;
 
     QString Path() const { return dir_.path(); }
+
+    // Points the store at a "folder" that is a plain file, where nothing can be created.
+    void MakeUnwritable() const
+    {
+        const QString blocker = dir_.path() + QStringLiteral("/blocked");
+        QFile file(blocker);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+        qputenv("XDG_CONFIG_HOME", blocker.toLocal8Bit());
+    }
     bool IsValid() const { return dir_.isValid(); }
 
 private:

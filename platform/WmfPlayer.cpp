@@ -63,6 +63,7 @@ public:
         if (dc_.windowExt.width() == 0 || dc_.windowExt.height() == 0)
             dc_.windowExt = target.size();
         dc_.font.font = painter.font();
+        areaLeft_ = 64.0 * target.width() * target.height() + 1e7;
     }
 
     void Run()
@@ -70,8 +71,11 @@ public:
         painter_.save();
         painter_.setClipRect(target_);
         ApplyTransform();
-        for (const TWmfRecord& r : file_.records)
+        for (const TWmfRecord& r : file_.records) {
+            if (stopped_)
+                break;
             Record(r);
+        }
         while (saved_ > 0) {
             painter_.restore();
             --saved_;
@@ -90,6 +94,25 @@ private:
         t.scale(sx, sy);
         t.translate(-dc_.windowOrg.x(), -dc_.windowOrg.y());
         painter_.setTransform(t);
+    }
+
+    // Lines cost their length times their width, not the area they span.
+    bool AffordLine(const QPolygonF& logical)
+    {
+        const QPolygonF device = painter_.transform().map(logical);
+        qreal length = 0;
+        for (qsizetype i = 1; i < device.size(); ++i)
+            length += std::min<qreal>(QLineF(device[i - 1], device[i]).length(), target_.width() + target_.height());
+        areaLeft_ -= std::max<qreal>(1.0, length * std::max<qreal>(1.0, PenExtent()));
+        if (areaLeft_ < 0)
+            stopped_ = true;
+        return !stopped_;
+    }
+
+    qreal PenExtent() const
+    {
+        const QTransform& t = painter_.transform();
+        return dc_.pen.isCosmetic() ? 1.0 : dc_.pen.widthF() * std::max(std::abs(t.m11()), std::abs(t.m22()));
     }
 
     void ApplyPenAndBrush()
@@ -159,6 +182,21 @@ private:
     std::vector<TDcState> stack_;
     int saved_ = 0;
     std::vector<std::optional<TObject>> objects_;
+    // Work bound: the device area the records may cover in all (a few dozen times the target),
+    // and the bitmap pixels they may decode, so that a small file of huge fills ends soon.
+    double areaLeft_ = 0;
+    std::int64_t dibPixelsLeft_ = std::int64_t{256} << 20;
+    bool stopped_ = false;
+
+    bool Afford(const QRectF& logical, qreal extra = 0)
+    {
+        const QRectF device = painter_.transform().mapRect(logical.normalized()).adjusted(-extra, -extra, extra, extra);
+        const QRectF visible = device.intersected(target_);
+        areaLeft_ -= std::max<qreal>(1.0, visible.width() * visible.height());
+        if (areaLeft_ < 0)
+            stopped_ = true;
+        return !stopped_;
+    }
 };
 
 void TPlayer::CreatePen(TWmfParams& p)
@@ -255,6 +293,8 @@ void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<co
                    std::uint16_t options, const QRectF* rect)
 {
     if (options & 0x0002 && rect) {   // ETO_OPAQUE
+        if (!Afford(*rect))
+            return;
         painter_.fillRect(*rect, dc_.bkColor);
     }
     if (bytes.empty())
@@ -286,6 +326,12 @@ void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<co
     painter_.setTransform(upright);
     painter_.setFont(font);
     const qreal width = metrics.horizontalAdvance(text);
+    areaLeft_ -= std::max<qreal>(1.0, std::min<qreal>(width, target_.width() * 4) * metrics.height());
+    if (areaLeft_ < 0) {
+        stopped_ = true;
+        painter_.restore();
+        return;
+    }
     qreal x = 0, y = 0;
     switch (dc_.textAlign & 0x0006) {
     case 0x0002: x = -width; break;       // TA_RIGHT
@@ -321,6 +367,8 @@ void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<co
 
 void TPlayer::Bitmap(std::uint32_t rop, QRectF src, QRectF dest, std::span<const std::uint8_t> dibBytes, bool palette)
 {
+    if (!Afford(dest))
+        return;
     if (dibBytes.empty()) {   // a blit without a bitmap paints with the brush or a fixed colour
         switch (rop) {
         case 0x00F00021: painter_.fillRect(dest.normalized(), dc_.brush); break;
@@ -333,6 +381,11 @@ void TPlayer::Bitmap(std::uint32_t rop, QRectF src, QRectF dest, std::span<const
     TDibImage dib;
     if (DecodeDib(dibBytes, palette, dib) != TDibCode::Ok)
         return;
+    dibPixelsLeft_ -= static_cast<std::int64_t>(dib.width) * dib.height;
+    if (dibPixelsLeft_ < 0) {
+        stopped_ = true;
+        return;
+    }
     QImage image = DibToQImage(dib);
     if (src.width() <= 0 || src.height() <= 0)
         src = QRectF(0, 0, dib.width, dib.height);
@@ -365,6 +418,8 @@ void TPlayer::ArcLike(std::uint16_t function, TWmfParams& p)
     if (sweep <= 0)
         sweep += 360;   // GDI draws counter-clockwise from the start to the end point
     const int start16 = static_cast<int>(std::lround(a0 * 16)), span16 = static_cast<int>(std::lround(sweep * 16));
+    if (!Afford(rect, PenExtent()))
+        return;
     ApplyPenAndBrush();
     if (function == WmfRecord::Arc)
         painter_.drawArc(rect, start16, span16);
@@ -500,7 +555,7 @@ void TPlayer::Record(const TWmfRecord& r)
     }
     case WmfRecord::LineTo: {
         std::int16_t y, x;
-        if (p.ReadI16(y) && p.ReadI16(x)) {
+        if (p.ReadI16(y) && p.ReadI16(x) && AffordLine(QPolygonF({dc_.position, QPointF(x, y)}))) {
             ApplyPenAndBrush();
             painter_.drawLine(dc_.position, QPointF(x, y));
             dc_.position = QPointF(x, y);
@@ -512,6 +567,8 @@ void TPlayer::Record(const TWmfRecord& r)
         std::int16_t count;
         QPolygonF points;
         if (!p.ReadI16(count) || count < 0 || !ReadPoints(p, static_cast<std::size_t>(count), points))
+            break;
+        if (r.function == WmfRecord::Polyline ? !AffordLine(points) : !Afford(points.boundingRect(), PenExtent()))
             break;
         ApplyPenAndBrush();
         if (r.function == WmfRecord::Polyline)
@@ -536,6 +593,8 @@ void TPlayer::Record(const TWmfRecord& r)
             path.addPolygon(points);
             path.closeSubpath();
         }
+        if (!Afford(path.boundingRect(), PenExtent()))
+            break;
         ApplyPenAndBrush();
         painter_.drawPath(path);
         break;
@@ -543,7 +602,7 @@ void TPlayer::Record(const TWmfRecord& r)
     case WmfRecord::Rectangle:
     case WmfRecord::Ellipse: {
         QRectF rect;
-        if (!ReadRect(p, rect))
+        if (!ReadRect(p, rect) || !Afford(rect, PenExtent()))
             break;
         ApplyPenAndBrush();
         if (r.function == WmfRecord::Rectangle)
@@ -555,7 +614,7 @@ void TPlayer::Record(const TWmfRecord& r)
     case WmfRecord::RoundRect: {
         std::int16_t h, w;
         QRectF rect;
-        if (!p.ReadI16(h) || !p.ReadI16(w) || !ReadRect(p, rect))
+        if (!p.ReadI16(h) || !p.ReadI16(w) || !ReadRect(p, rect) || !Afford(rect, PenExtent()))
             break;
         ApplyPenAndBrush();
         painter_.drawRoundedRect(rect, std::abs(w) / 2.0, std::abs(h) / 2.0);
@@ -570,7 +629,7 @@ void TPlayer::Record(const TWmfRecord& r)
         bool ok;
         const QColor c = ReadColor(p, ok);
         std::int16_t y, x;
-        if (ok && p.ReadI16(y) && p.ReadI16(x))
+        if (ok && p.ReadI16(y) && p.ReadI16(x) && Afford(QRectF(x, y, 1, 1)))
             painter_.fillRect(QRectF(x, y, 1, 1), c);
         break;
     }

@@ -101,6 +101,21 @@ TEST(WmfPlayer, ScalesToTarget)
     EXPECT_EQ(image.pixel(300, 100), qRgb(0, 0, 255));
 }
 
+TEST(WmfPlayer, WorkIsBounded)
+{
+    // 100 fills of the whole picture and then a red one: drawn large, the player stops at
+    // about 64 times the picture's area, before the red.
+    TWmfFile file;
+    std::vector<std::uint8_t> data;
+    Render("many_fills.wmf", file, data);
+    ASSERT_EQ(file.records.size(), 107u);
+    const QImage large = WmfRenderImage(file, QSize(2000, 2000));
+    EXPECT_EQ(large.pixel(1000, 1000), qRgb(0, 0, 255));
+    // Drawn small, the same file is cheap and plays to its end.
+    const QImage small = WmfRenderImage(file, QSize(100, 100));
+    EXPECT_EQ(small.pixel(50, 50), qRgb(255, 0, 0));
+}
+
 TEST(WmfPlayer, BrokenFilesPlaySafely)
 {
     for (const char* name : {"truncated_record.wmf", "record_size_huge.wmf", "record_size_zero.wmf", "bad_header.wmf",

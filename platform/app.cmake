@@ -13,7 +13,8 @@ target_sources(orbelane_platform PRIVATE
 orbelane_add_test(platform_registry_test SOURCES Registry_test.cpp RegistryFile_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_reginifile_test SOURCES RegIniFile_test.cpp SysUtils_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_application_test SOURCES Application_test.cpp LIBS orbelane_platform)
-orbelane_add_test(platform_controls_test GUI SOURCES Controls_test.cpp LIBS orbelane_platform)
+orbelane_add_test(platform_window_controls_test GUI
+  SOURCES PageControl_test.cpp StatusBar_test.cpp ExplorerButton_test.cpp TrayIcon_test.cpp LIBS orbelane_platform)
 
 # The fuzz target needs only the pure reader, so it builds it on its own.
 orbelane_add_fuzzer(platform_registryfile_fuzz

@@ -5,6 +5,7 @@
 
 #include "OvcBaseViewer.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,6 +31,8 @@ public:
     bool clampToCount = true;
     int getLineTextCalls = 0;
     int clampLineCalls = 0;
+    // Called at every ClampLine, to look at the control from inside its work.
+    std::function<void()> onClampLine;
 
     // The protected state and operations, for the tests.
     using TOvcBaseViewer::Anchor;
@@ -73,6 +76,8 @@ protected:
     TLineIndex ClampLine(TLineIndex line) override
     {
         ++clampLineCalls;
+        if (onClampLine)
+            onClampLine();
         if (!clampToCount || line < Count())
             return line;
         LearnCount();

@@ -528,7 +528,8 @@ void TOvcBaseViewer::ByteToHex(char* dest, std::uint8_t b)
 
 void TOvcBaseViewer::ReportPaintError(std::exception_ptr error)
 {
-    // A paint that fails keeps failing at every expose; the user hears of it once per content.
+    // A paint that fails keeps failing at every expose, the one after the error box closes
+    // included; the user hears of it once per content (ResetLineCount starts over).
     if (FPaintErrorShown)
         return;
     FPaintErrorShown = true;

@@ -432,7 +432,10 @@ void TOvcBaseViewer::MousePosToLineCol(TViewerPos& pos, int x, int y)
 void TOvcBaseViewer::UpdateMarginState(QPoint pos)
 {
     // What the cursor query of the desktop did: only while no button holds the mouse.
-    InMargin = HandleAllocated() && pos.x() >= 0 && pos.x() < kMarginWidth && FClient->rect().contains(pos);
+    const bool inMargin = HandleAllocated() && pos.x() >= 0 && pos.x() < kMarginWidth && FClient->rect().contains(pos);
+    if (inMargin == InMargin && FClient->testAttribute(Qt::WA_SetCursor) == inMargin)
+        return;
+    InMargin = inMargin;
     if (InMargin)
         FClient->setCursor(MarginCursor);
     else

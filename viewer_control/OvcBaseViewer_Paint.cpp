@@ -65,8 +65,6 @@ void TOvcBaseViewer::Paint(QPainter& painter, const QRect& clip)
     SingleCaret->Paint(painter);
     if (failure)
         ReportPaintError(failure);
-    else
-        FPaintErrorShown = false;
 }
 
 void TOvcBaseViewer::PaintMarginRow(QPainter& painter, int row, TLineIndex line)

@@ -120,6 +120,22 @@ TEST(BaseViewerSearch, WholeTextBackwardFindsAnUnknownEnd)
     EXPECT_EQ(v.GetLineCount(), 100);
 }
 
+TEST(BaseViewerSearch, TheHourglassShowsWhileTheSearchRuns)
+{
+    TViewerTestForm form;
+    TMemoryViewer& v = form.Viewer();
+    form.Load(SearchLines());
+    int busySeen = 0;
+    v.onClampLine = [&] {
+        if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            ++busySeen;
+    };
+    EXPECT_FALSE(v.SearchText("zzz", 0));
+    EXPECT_GT(busySeen, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    v.onClampLine = nullptr;
+}
+
 TEST(BaseViewerSearch, ErrorsRestoreTheHourglass)
 {
     TViewerTestForm form;
@@ -141,6 +157,7 @@ TEST(BaseViewerCopy, CopiesTheSelectionWithLfLineEnds)
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text().toUtf8(), QByteArray("3456789\nabcd"));
+    EXPECT_EQ(data->data(QStringLiteral("text/plain")), QByteArray("3456789\nabcd"));
     v.SetSelection(1, 8, 3, 1, true);  // TABs stay TABs, Windows-1252 becomes Unicode
     v.CopyToClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("ij\n\tT\xC3\xA9\ne"));

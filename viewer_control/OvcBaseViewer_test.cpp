@@ -5,9 +5,11 @@
 #include "MessageBox.h"
 #include "OvcExceptions.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -35,6 +37,16 @@ void UseSolidColours(TMemoryViewer& v)
     v.SetMarginColor(kMargin);
     TOvcColors hi(kHiBack, kHiText);
     v.SetHighlightColors(hi);
+}
+
+// What the window shows now, from the backing store (grab() would paint afresh).
+QImage ShownClient(TMemoryViewer& v)
+{
+    QWidget* client = v.ClientWidget();
+    const QPoint at = client->mapTo(client->window(), QPoint(0, 0));
+    return client->screen()->grabWindow(client->window()->winId(), at.x(), at.y(), client->width(), client->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage GrabClient(TMemoryViewer& v)
@@ -231,6 +243,17 @@ TEST(BaseViewer, ScrollBarActionsMoveTheModelAndTheBarFollows)
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(bar->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_FALSE(bar->hasTracking());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, bar->height() - 5), bar->mapToGlobal(QPoint(2, bar->height() - 5)));
+    QApplication::sendEvent(bar, &menu);
+    EXPECT_EQ(v.GetTopLine(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    // The wheel over the bar scrolls the view, and the bar follows it.
+    QWheelEvent wheel(QPointF(2, 20), bar->mapToGlobal(QPointF(2, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(v.GetTopLine(), QApplication::wheelScrollLines());
+    EXPECT_EQ(bar->value(), QApplication::wheelScrollLines());
+    v.SetTopLine(0);
 
     QScrollBar* hbar = v.HorzScrollBar();
     hbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -317,11 +340,25 @@ TEST(BaseViewer, SolidColoursScrollPixelsAndPaintOneRow)
     QApplication::processEvents();
     EXPECT_GE(v.getLineTextCalls, 20);
     // The picture after pixel scrolling equals a fresh paint.
+    const QImage beforeScroll = ShownClient(v);
+    EXPECT_GT(CountColour(beforeScroll, beforeScroll.rect(), kMargin), 0);  // the window's real pixels
     v.ScrollVert(-1);
     QApplication::processEvents();
-    const QImage afterScroll = v.ClientWidget()->grab().toImage();
+    const QImage afterScroll = ShownClient(v);
+    ASSERT_FALSE(afterScroll.isNull());
+    EXPECT_NE(afterScroll, beforeScroll);
     v.ClientWidget()->repaint();
-    EXPECT_EQ(afterScroll, v.ClientWidget()->grab().toImage());
+    EXPECT_EQ(afterScroll, ShownClient(v));
+    // Sideways by one column as well, with a selection in view.
+    v.SetSelection(41, 2, 43, 3, true);
+    v.clearFocus();
+    QApplication::processEvents();
+    v.getLineTextCalls = 0;
+    v.ScrollHorz(1);
+    QApplication::processEvents();
+    const QImage afterSideways = ShownClient(v);
+    v.ClientWidget()->repaint();
+    EXPECT_EQ(afterSideways, ShownClient(v));
 }
 
 TEST(BaseViewer, PaintsMarginTextSelectionAndEmptyStrips)
@@ -384,11 +421,13 @@ TEST(BaseViewer, TabsExpandOnScreenAndUnprintablesShowTheDefaultCharacter)
     TViewerTestForm form;
     TMemoryViewer& v = form.Viewer();
     UseSolidColours(v);
-    form.Load({"a\tb", std::string("a") + std::string(7, ' ') + "b", "\x01", "."});
+    form.Load({"a\tb", std::string("a") + std::string(7, ' ') + "b", "\x01", ".", "\x81"});
     const int rh = v.GetRowHeight();
     const QImage img = GrabClient(v);
     EXPECT_EQ(img.copy(16, 0, 200, rh), img.copy(16, rh, 200, rh));
     EXPECT_EQ(img.copy(16, 2 * rh, 200, rh), img.copy(16, 3 * rh, 200, rh));
+    // A byte the code page leaves undefined shows as the default character too.
+    EXPECT_EQ(img.copy(16, 4 * rh, 200, rh), img.copy(16, 3 * rh, 200, rh));
     v.SetExpandTabs(false);
     const QImage raw = GrabClient(v);
     EXPECT_NE(raw.copy(16, 0, 200, rh), raw.copy(16, rh, 200, rh));
@@ -438,9 +477,20 @@ TEST(BaseViewer, PaintErrorFinishesThePaintAndIsShownOnce)
         // Rows from the failing line on are cleared, the rows before it are painted.
         EXPECT_EQ(CountColour(img, QRect(16, 5 * rh, img.width() - 16, rh * 15), kBack), (img.width() - 16) * rh * 15);
         EXPECT_LT(CountColour(img, QRect(16, 0, img.width() - 16, rh), kBack), (img.width() - 16) * rh);
+        // Good paints in between do not bring the box back for the same content...
+        v.failFrom = -1;
+        v.ClientWidget()->repaint();
+        v.failFrom = 5;
+        v.ClientWidget()->repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.size(), 1u);
+        // ...new content does.
+        v.SetLines(NumberedLines(50));
+        v.ClientWidget()->repaint();
+        QApplication::processEvents();
     }
     SetMessageBoxHook({});
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], QStringLiteral("line cannot be read"));
 }
 
@@ -543,9 +593,9 @@ TEST(BaseViewer, JumpsOfManyRowsRepaintInsteadOfWrappingThePixelDelta)
     v.ScrollVert(4096);
     QApplication::processEvents();
     EXPECT_GE(v.getLineTextCalls, v.GetVisibleRows());
-    const QImage moved = v.ClientWidget()->grab().toImage();
+    const QImage moved = ShownClient(v);
     v.ClientWidget()->repaint();
-    EXPECT_EQ(moved, v.ClientWidget()->grab().toImage());
+    EXPECT_EQ(moved, ShownClient(v));
 }
 
 TEST(BaseViewer, TheLastPossibleLinesStayReachableWithoutWrapping)
@@ -595,4 +645,22 @@ TEST(BaseViewer, BorderAndScrollBarSettingsLayTheWindowOutAgain)
     // Scrolling still works through the keys without bars.
     v.SetCaretPosition(60, 0, false);
     EXPECT_EQ(v.GetTopLine(), 60 - v.GetVisibleRows() + 1);
+}
+
+TEST(BaseViewer, ContentGivenBeforeTheWindowExistsShowsOnceItDoes)
+{
+    TViewerTestForm form(20, 40, false);
+    TMemoryViewer& v = form.Viewer();
+    v.SetLines(NumberedLines(300));
+    v.SetCaretPosition(250, 2, false);
+    EXPECT_FALSE(v.HandleAllocated());
+    form.Form().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.HandleAllocated());
+    EXPECT_EQ(v.GetLineCount(), 300);
+    EXPECT_EQ(v.CaretPos, (TViewerPos{250, 2}));
+    EXPECT_GT(v.GetVisibleRows(), 1);
+    EXPECT_EQ(v.GetMaxTop(), 300 - v.GetVisibleRows());
+    EXPECT_EQ(v.VertScrollBar()->maximum(), v.GetScrollRange());
+    EXPECT_EQ(v.HorzScrollBar()->maximum(), 512);
 }

@@ -3,6 +3,7 @@
 #include "MemoryViewer_test.h"
 #include "ViewerTestForm_test.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -101,7 +102,7 @@ TEST_F(X11Viewer, DragPastTheBottomKeepsScrollingWhileTheButtonIsHeld)
     // The pointer stands still below the window; the view goes on scrolling.
     EXPECT_TRUE(QTest::qWaitFor([&] { return v.GetTopLine() >= 10; }, 20000));
     XDo({"mouseup", "1"});
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !(QGuiApplication::mouseButtons() & Qt::LeftButton); }));
     QApplication::processEvents();
     const TLineIndex top = v.GetTopLine();
     QTest::qWait(200);

@@ -229,6 +229,18 @@ TEST(FileViewer, CtrlEndFindsTheTextLineCount)
     EXPECT_EQ(v.Line(4999), "some text");
 }
 
+TEST(FileViewer, PaintingPastTheEndLearnsTheCount)
+{
+    TFileViewerForm form;
+    TTestFileViewer& v = form.V();
+    v.SetFileName(WriteFile("short.txt", "one\rtwo\rthree"));
+    v.SetIsOpen(true);
+    EXPECT_EQ(v.GetLineCount(), MaxLongInt);
+    v.ClientWidget()->repaint();
+    EXPECT_EQ(v.GetLineCount(), 3);
+    EXPECT_EQ(v.Line(2), "three");
+}
+
 TEST(FileViewer, LineCountsInBothModes)
 {
     const struct {

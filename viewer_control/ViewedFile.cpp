@@ -61,6 +61,7 @@ int TViewedFile::Start(std::int64_t size)
     // Bigger files show their first 65535 pages: the cache cannot address page 65535.
     fileSize_ = std::clamp<std::int64_t>(size, 0, kViewerMaxFileSize);
     ioError_ = 0;
+    lineCountPending_ = false;
     ResetLineIndex();
     cache_.Clear();
     return 0;
@@ -191,7 +192,7 @@ void TViewedFile::FileShrank(std::int64_t newSize)
     }
     ForgetPositionsPast(fileSize_);
     bufLine_ = -1;
-    ReportLineCount(ModeLineCount());
+    ReportLineCount();
 }
 
 void TViewedFile::ForgetPositionsPast(std::int64_t size)
@@ -222,10 +223,13 @@ void TViewedFile::EndBusy(bool shown)
         host_->ViewerSetBusyCursor(false);
 }
 
-void TViewedFile::ReportLineCount(TLineIndex count)
+void TViewedFile::FlushLineCount()
 {
+    if (!lineCountPending_)
+        return;
+    lineCountPending_ = false;
     if (host_)
-        host_->ViewerSetLineCount(count);
+        host_->ViewerSetLineCount(ModeLineCount());
 }
 
 TLineIndex TViewedFile::CaretLine() const

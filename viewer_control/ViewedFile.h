@@ -124,7 +124,10 @@ private:
     // host
     bool BeginBusy(bool longWork);
     void EndBusy(bool shown);
-    void ReportLineCount(TLineIndex count);
+    void ReportLineCount() { lineCountPending_ = true; }
+    void FlushLineCount();
+    const char* LineTextOnce(TLineIndex line, TColIndex& len);
+    TLineIndex ClampLineOnce(TLineIndex line);
     TLineIndex CaretLine() const;
     bool ExpandTabs() const;
 
@@ -160,5 +163,8 @@ private:
     std::int64_t curOfs_ = 0;
 
     int ioError_ = 0;
+    // A new line count waits until the index is whole again: the viewer may ask for other
+    // lines while it takes the count in.
+    bool lineCountPending_ = false;
     std::vector<std::uint8_t> edgeBuf_;  // a search's bytes across a page edge
 };

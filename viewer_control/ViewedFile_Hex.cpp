@@ -88,6 +88,7 @@ bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options,
         hit = start >= len - 1 && SearchBackward(std::min(start, fileSize_ - 1), TByteSearch(pat.data(), len, fold), found);
     }
     EndBusy(busy);
+    FlushLineCount();
     if (!hit)
         return false;
     first = found;

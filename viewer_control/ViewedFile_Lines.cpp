@@ -139,7 +139,7 @@ bool TViewedFile::ScanForward(TLineIndex target, std::int64_t& counter)
     if (lastLine_ < 0) {
         lastLine_ = static_cast<TLineIndex>(counter);
         lastLineOfs_ = curOfs_;
-        ReportLineCount(lastLine_ + 1);
+        ReportLineCount();
     }
     return true;
 }
@@ -252,6 +252,19 @@ const char* TViewedFile::BuildTextLine(TLineIndex line, TColIndex& len)
 
 const char* TViewedFile::GetLineText(TLineIndex line, TColIndex& len)
 {
+    const char* text = LineTextOnce(line, len);
+    // Taking in the count, the viewer may ask for other lines (a new scroll range moves the
+    // view); the line is then built again, from a start point that is now near.
+    for (int pass = 0; pass < 3 && lineCountPending_; ++pass) {
+        FlushLineCount();
+        text = LineTextOnce(line, len);
+    }
+    FlushLineCount();
+    return text;
+}
+
+const char* TViewedFile::LineTextOnce(TLineIndex line, TColIndex& len)
+{
     len = 0;
     if (fileSize_ == 0 || line < 0)
         return kEmptyText;
@@ -266,6 +279,13 @@ const char* TViewedFile::GetLineText(TLineIndex line, TColIndex& len)
 
 TLineIndex TViewedFile::ClampLine(TLineIndex line)
 {
+    const TLineIndex result = ClampLineOnce(line);
+    FlushLineCount();
+    return result;
+}
+
+TLineIndex TViewedFile::ClampLineOnce(TLineIndex line)
+{
     if (fileSize_ == 0)
         return 0;
     if (!inHexMode_ && lastLine_ < 0) {
@@ -274,7 +294,7 @@ TLineIndex TViewedFile::ClampLine(TLineIndex line)
         LocateLine(line);
         if (lastLine_ < 0)
             return line;
-        ReportLineCount(lastLine_ + 1);
+        ReportLineCount();
     }
     return std::min(line, lastLine_);
 }

@@ -150,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TRecordingHost host;
         host.caretLine = -1;
         TViewedFile file(&host);
+        host.reenter = &file;
         file.StoreTheByte(theByte);
         file.SetBufferPageCount(slots);
         file.OpenSource(src.Reader(), fileSize);

@@ -140,10 +140,12 @@ TEST_P(ViewedFileLines, ForwardBackwardAndRandomAgreeWithTheReference)
         for (TLineIndex i = last; i >= 0; --i)
             ASSERT_EQ(LineText(file, i), ref[static_cast<std::size_t>(i)]) << "line " << i;
     }
-    // Random order, the caret moving about too.
+    // Random order, the caret moving about too, and the host asking for lines of its own
+    // whenever the count changes.
     {
         TRecordingHost host;
         TViewedFile file(&host);
+        host.reenter = &file;
         file.StoreTheByte(c.theByte);
         file.SetBufferPageCount(2);
         ASSERT_EQ(file.Open(path), 0);

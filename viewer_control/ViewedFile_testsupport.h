@@ -64,7 +64,12 @@ struct TMemorySource {
     }
 };
 
+inline std::string LineText(TViewedFile& file, TLineIndex line);
+
 struct TRecordingHost : TViewedFileHost {
+    // When set, taking in a new count asks that file for lines, as a viewer whose scroll range
+    // changes does.
+    TViewedFile* reenter = nullptr;
     TLineIndex lineCount = -1;
     int lineCountCalls = 0;
     bool busy = false;
@@ -76,6 +81,11 @@ struct TRecordingHost : TViewedFileHost {
     {
         lineCount = count;
         ++lineCountCalls;
+        if (reenter) {
+            LineText(*reenter, 0);
+            reenter->ClampLine(caretLine);
+            LineText(*reenter, caretLine);
+        }
     }
     void ViewerSetBusyCursor(bool value) override
     {

@@ -81,7 +81,12 @@ bool ApplyZip64Sizes(const std::uint8_t* extra, std::size_t length, bool local, 
 // by at least its fixed header, so a walk ends within the file whatever its fields say.
 class TZipDirectoryWalk {
 public:
-    TZipDirectoryWalk(TZipFileReader& reader, const std::string& name) : reader_(reader), name_(name) {}
+    // The handlers are taken when the reading starts: a handler that assigns a new one
+    // while it runs must not destroy the function being called.
+    TZipDirectoryWalk(TZipFileReader& reader, const std::string& name)
+        : reader_(reader), name_(name), onReadFile_(reader.OnReadFile), onDiskPrompt_(reader.OnDiskPrompt)
+    {
+    }
     void Run();
 
 private:
@@ -107,6 +112,8 @@ private:
 
     TZipFileReader& reader_;
     const std::string& name_;
+    const TReadFile onReadFile_;
+    const TZipDiskPromptHook onDiskPrompt_;
     zip_reader::TZipInput input_;
     std::uint64_t pos_ = 0;
     bool stopped_ = false;
@@ -150,10 +157,10 @@ bool TZipDirectoryWalk::ReadName(std::uint16_t length, std::uint16_t flags, std:
 bool TZipDirectoryWalk::Report(const ZipFile& rec)
 {
     reader_.FEntries.push_back(rec);
-    if (!reader_.OnReadFile)
+    if (!onReadFile_)
         return true;
     try {
-        reader_.OnReadFile(reader_.FEntries.back());
+        onReadFile_(reader_.FEntries.back());
     } catch (...) {
         stopped_ = true;
         return false;
@@ -163,10 +170,10 @@ bool TZipDirectoryWalk::Report(const ZipFile& rec)
 
 bool TZipDirectoryWalk::Prompt(TZipDiskPromptKind kind, std::uint32_t number)
 {
-    if (++prompts_ > kPromptLimit || !reader_.OnDiskPrompt)
+    if (++prompts_ > kPromptLimit || !onDiskPrompt_)
         return false;
     try {
-        return reader_.OnDiskPrompt(TZipDiskPrompt{kind, number});
+        return onDiskPrompt_(TZipDiskPrompt{kind, number});
     } catch (...) {
         return false;
     }

@@ -61,7 +61,8 @@ public:  // construction
 
 public:  // properties
     // Fired once for each entry, synchronously, while the archive is read. An exception that
-    // leaves the handler ends the reading (it never leaves SetFileName).
+    // leaves the handler ends the reading (it never leaves SetFileName). The handlers set when
+    // a reading starts serve that whole reading.
     TReadFile OnReadFile;
     TZipDiskPromptHook OnDiskPrompt;
 

@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The last segment of a split set holds the whole directory here.
                     TToolCase{"split.zip", "merged.zipinfo"}, TToolCase{"merged.zip", "merged.zipinfo"},
                     TToolCase{"zip64_local.zip", "zip64_local.zipinfo"},
-                    TToolCase{"zip64_central.zip", "zip64_central.zipinfo"}),
+                    TToolCase{"zip64_central.zip", "zip64_central.zipinfo"},
+                    TToolCase{"zip64_end.zip", "zip64_end.zipinfo"}),
     [](const testing::TestParamInfo<TToolCase>& info) {
         std::string name = info.param.archive;
         for (char& ch : name)
@@ -149,6 +150,23 @@ TEST(ZipFileReader, OrdinaryArchiveIsReadAlongItsLocalHeaders)
     const auto& first = reader.Entries().front();
     EXPECT_EQ(first.FileName, "empty/");
     EXPECT_EQ(first.NameLength, 6);
+}
+
+TEST(ZipFileReader, DirectoryReadingSumsItsRecordsIntoFileSize)
+{
+    // (file size - end record offset - 8) plus, for each directory entry, its record after
+    // the signature and its compressed size.
+    const auto bytes = ReadBytes(FixturePath("stub_A.zip"));
+    const auto ends = FindAll(bytes, 0x06054B50);
+    std::uint64_t expected = bytes.size() - ends.back() - 8;
+    for (const std::size_t at : FindAll(bytes, 0x02014B50)) {
+        const std::uint8_t* h = bytes.data() + at + 4;
+        expected += 42u + zip_reader::GetU16(h + 24) + zip_reader::GetU16(h + 26) + zip_reader::GetU16(h + 28) +
+                    zip_reader::GetU32(h + 16);
+    }
+    TZipFileReader reader;
+    Read(reader, FixturePath("stub_A.zip"));
+    EXPECT_EQ(reader.FileSize(), expected);
 }
 
 TEST(ZipFileReader, NamesFollowTheirFlagAndKeepTheirFirst255Bytes)
@@ -402,6 +420,22 @@ TEST(ZipFileReader, AssignmentDuringAReadingIsRefused)
     EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(reader.FileName(), FixturePath("r.zip"));
     EXPECT_EQ(reader.FileCount(), 8u);
+}
+
+TEST(ZipFileReader, AHandlerReplacedDuringAReadingServesTheNextOne)
+{
+    TZipFileReader reader;
+    int first = 0;
+    int second = 0;
+    reader.OnReadFile = [&](const ZipFile&) {
+        ++first;
+        reader.OnReadFile = [&second](const ZipFile&) { ++second; };
+    };
+    reader.SetFileName(FixturePath("r.zip"));
+    EXPECT_EQ(first, 8);
+    EXPECT_EQ(second, 0);
+    reader.SetFileName(FixturePath("r.zip"));
+    EXPECT_EQ(second, 8);
 }
 
 TEST(ZipFileReader, AssigningTheSameNameReadsAgain)

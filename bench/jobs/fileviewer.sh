@@ -16,16 +16,23 @@ fv_make "$fv_small" 1024
 fv_make "$fv_big" $((250 * 1024 * 1024))
 cat "$fv_big" > /dev/null  # into the page cache, as for every later run
 
+# Jobs of a few milliseconds are mostly process start-up: more runs steady their median.
+fv_quick_runs=$((BENCH_RUNS * 8))
+
 # Open and the first screen of lines: a 250 MB file against a 1 KB one, and against head.
-t_small=$(bench_median "$fv" open "$fv_small")
-t_big=$(bench_median "$fv" open "$fv_big")
+t_small=$(BENCH_RUNS=$fv_quick_runs bench_median "$fv" open "$fv_small")
+t_big=$(BENCH_RUNS=$fv_quick_runs bench_median "$fv" open "$fv_big")
 bench_report "open+screen 250MiB vs 1KiB" "$t_big" "ours-1KiB" "$t_small"
 bench_same "open" "$("$fv" open "$fv_big")" "$(head -n 40 "$fv_big" | awk '{n += length($0) + 1} END {print n}')" &&
-    bench_report "open+screen 250MiB" "$t_big" "head -n 40" "$(bench_median head -n 40 "$fv_big")"
+    bench_report "open+screen 250MiB" "$t_big" "head -n 40" "$(BENCH_RUNS=$fv_quick_runs bench_median head -n 40 "$fv_big")"
 
-# First Ctrl+End: the text line count with break byte 10.
+# First Ctrl+End: the text line count with break byte 10. The viewer reads its pages 4096
+# bytes at a time, so dd reading the file in 4096-byte blocks is the floor it cannot go under.
 if bench_same "count" "$("$fv" count "$fv_big")" "$(wc -l < "$fv_big")"; then
-    bench_report "line count 250MiB" "$(bench_median "$fv" count "$fv_big")" "wc -l" "$(bench_median wc -l "$fv_big")"
+    t_count=$(bench_median "$fv" count "$fv_big")
+    bench_report "line count 250MiB" "$t_count" "wc -l" "$(bench_median wc -l "$fv_big")"
+    bench_report "line count 250MiB vs 4K reads" "$t_count" "dd bs=4096" \
+        "$(bench_median dd if="$fv_big" of=/dev/null bs=4096)"
 fi
 
 # Hex search without a match, case kept and ignored.
@@ -42,8 +49,8 @@ offset=$(( (RANDOM * 32768 + RANDOM) % ($(stat -c %s "$fv_big") - 4096) / 16 * 1
 ours_hex=$("$fv" jump "$fv_big" "$offset" | cut -c11-58 | md5sum)
 peer_hex=$(xxd -u -g1 -c16 -s "$offset" -l 640 "$fv_big" | cut -c11-58 | md5sum)
 if bench_same "jump" "$ours_hex" "$peer_hex"; then
-    bench_report "jump + hex screen 250MiB" "$(bench_median "$fv" jump "$fv_big" "$offset")" \
-        "xxd -s -l" "$(bench_median xxd -u -g1 -c16 -s "$offset" -l 640 "$fv_big")"
+    bench_report "jump + hex screen 250MiB" "$(BENCH_RUNS=$fv_quick_runs bench_median "$fv" jump "$fv_big" "$offset")" \
+        "xxd -s -l" "$(BENCH_RUNS=$fv_quick_runs bench_median xxd -u -g1 -c16 -s "$offset" -l 640 "$fv_big")"
 fi
 
 # The same work in-process, without process start-up.

@@ -31,6 +31,15 @@ images_job() {  # images_job LABEL FILE PEERNAME REFERENCE-HASH-COMMAND -- PEER-
 
 images_job "jpeg 4000x3000" "$BENCH_DATA/images.jpg" djpeg \
     "djpeg -dct int -pnm '$BENCH_DATA/images.jpg'" -- djpeg -dct int -pnm -outfile /dev/null "$BENCH_DATA/images.jpg"
+# The loader always builds the whole 36 MB bitmap in memory; djpeg writing to /dev/null never
+# holds it. The same job with djpeg's picture kept in memory (a file on /dev/shm) shows what the
+# bitmap itself costs.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    images_shm=/dev/shm/orbelane-bench-images.ppm
+    images_job "jpeg 4000x3000 kept in memory" "$BENCH_DATA/images.jpg" djpeg \
+        "djpeg -dct int -pnm '$BENCH_DATA/images.jpg'" -- djpeg -dct int -pnm -outfile "$images_shm" "$BENCH_DATA/images.jpg"
+    rm -f "$images_shm"
+fi
 images_job "gif 4000x3000" "$BENCH_DATA/images.gif" gif2rgb \
     "convert '$BENCH_DATA/images.gif' -depth 8 ppm:-" -- gif2rgb -1 -o /dev/null "$BENCH_DATA/images.gif"
 images_job "pcx 4000x3000" "$BENCH_DATA/images.pcx" convert \

@@ -32,6 +32,19 @@ tray_icon() {
     xwininfo -root -tree | awk '/\("orbelane" "Orbelane"\)/ && / 22x22\+/ {print $1}' | head -1
 }
 has_tray_icon() { [ -n "$(tray_icon)" ]; }
+# The top of the program's viewable popup menu (any mapped window of the program but the main
+# window and the tray icon), or nothing.
+popup_top() {
+    local id
+    for id in $(xwininfo -root -tree | awk '/"Orbelane": \("orbelane" "Orbelane"\)/ && !/ 22x22\+/ {print $1}'); do
+        if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+            xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p'
+            return 0
+        fi
+    done
+}
+popup_shown() { [ -n "$(popup_top)" ]; }
+popup_closed() { [ -z "$(popup_top)" ]; }
 stored() { sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" "$store"; }
 
 start_tray_host() {
@@ -77,6 +90,15 @@ tray)
     wait_for has_tray_icon || fail "no tray icon after minimising"
     wait_for is_withdrawn "$win" || fail "window still in the task list: $(window_state "$win")"
     icon=$(tray_icon)
+    # Right click: the capture popup opens (and Escape closes it); the window stays in the tray.
+    xdotool mousemove --window "$icon" 10 10 click 3
+    wait_for popup_shown || fail "right click did not open the popup"
+    cursor_y=$(xdotool getmouselocation --shell | sed -n 's/^Y=//p')
+    [ "$(popup_top)" -eq $((cursor_y - 100)) ] || fail "popup at y=$(popup_top), cursor at y=$cursor_y"
+    xdotool key Escape
+    wait_for popup_closed || fail "popup not closed"
+    wait_for sh -c "! xwininfo -root -tree | grep -q '\"orbelane\": (\"orbelane\" \"Orbelane\")  [0-9]*x[0-9]*+[0-9]*+[0-9]*  +[0-9]'" || true
+    is_withdrawn "$win" || fail "the popup restored the window"
     xdotool mousemove --window "$icon" 10 10 click 1
     wait_for is_state "$win" Normal || fail "left click did not restore the window"
     wait_for sh -c "! xwininfo -root -tree | awk '/\\(\"orbelane\" \"Orbelane\"\\)/ && / 22x22\\+/' | grep -q ." \
