@@ -240,6 +240,8 @@ void TMainForm::OpenFilePage(std::uint16_t kind, const QString& name, std::uint1
         layout->addWidget(image, 0, 0);
         image->show();
         pages->SetActivePage(page);
+        // The capture is drawn to the size the image has on the page, so lay the page out now.
+        layout->activate();
         const QImage captured = QApplication::clipboard()->image();
         if (!captured.isNull()) {
             image->CanvasStretchDraw(QRect(0, 0, image->width() - 1, image->height() - 1), captured);

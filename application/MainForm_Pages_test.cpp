@@ -12,6 +12,8 @@
 #include "SpinEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -339,4 +341,57 @@ TEST_F(PagesTest, ClosingTheWindowRecordsEveryPage)
     EXPECT_EQ(HistoryValue(1), QStringLiteral("|5||0|||0||||") + Fixture("notes.txt"));
     EXPECT_EQ(HistoryValue(2), QStringLiteral("|2||0|||0||||") + Fixture("photo.gif"));
     EXPECT_EQ(HistoryValue(3), QStringLiteral("|1||0|||0||||") + a);
+}
+
+TEST_F(PagesTest, EveryCaptureMakesAPageOfItsOwn)
+{
+    TMainForm& form = Form();
+    QImage shot(40, 30, QImage::Format_RGB32);
+    shot.fill(QColor(0, 128, 0));
+    QApplication::clipboard()->setImage(shot);
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    ASSERT_EQ(Pages().PageCount(), 3);
+    EXPECT_EQ(TabTexts(), (QStringList{"&Search", "Screen capture", "Screen capture"}));
+    EXPECT_EQ(form.PageFileName(2), QStringLiteral("Screen Capture"));
+    EXPECT_EQ(Panel(2), QStringLiteral("Screen Capture"));
+    auto* image = qobject_cast<TImage*>(ShownView(ActivePage()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->PictureSize(), image->size());
+    EXPECT_EQ(image->ToImage().pixelColor(image->width() / 2, image->height() / 2), QColor(0, 128, 0));
+    EXPECT_TRUE(messages_.isEmpty());
+
+    // The view commands and the refresh leave a capture alone.
+    const int children = pages::PageChildren(ActivePage()).size();
+    form.HexView1Click();
+    form.SpeedButton11Click();
+    EXPECT_EQ(pages::PageChildren(ActivePage()).size(), children);
+    EXPECT_EQ(ShownView(ActivePage()), image);
+
+    // Its history entry names no file.
+    const TMainForm::TPageState state = form.GetPageState(ActivePage());
+    EXPECT_EQ(state.kind, vkPicture);
+    EXPECT_EQ(state.fileName, QStringLiteral(" "));
+    form.SpeedButton2Click();
+    EXPECT_EQ(HistoryValue(1), QStringLiteral("|2||0|||0|||| "));
+    EXPECT_EQ(form.GetPageState(Pages().Page(0)).fileName, QString());
+}
+
+TEST_F(PagesTest, AViewThatCannotReadItsFileLeavesThePage)
+{
+    TMainForm& form = Form();
+    const QString name = CopyAs("notes.txt", QStringLiteral("vanishing.txt"));
+    form.OpenFilePage(vkPlainText, name, 0, 0);
+    ASSERT_TRUE(QFile::remove(name));
+    form.findChild<QAction*>(QStringLiteral("HexView1"))->trigger();
+    // The viewer's own text, in the default error box.
+    EXPECT_EQ(messages_, QStringList{QStringLiteral("Viewer: file not found")});
+    EXPECT_EQ(Pages().PageCount(), 2);
+    EXPECT_EQ(ShownView(ActivePage()), nullptr);
+    // The text view was read before: switching back shows it.
+    form.DefaultView1Click();
+    ASSERT_NE(qobject_cast<TRichEdit*>(ShownView(ActivePage())), nullptr);
+    form.findChild<QAction*>(QStringLiteral("Close1"))->trigger();
+    EXPECT_EQ(Pages().PageCount(), 1);
+    EXPECT_EQ(HistoryValue(1), QStringLiteral("|1||0|||0||||") + name);
 }
