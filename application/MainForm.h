@@ -45,7 +45,7 @@ public:
     static constexpr unsigned kScMinimize = 61472;  // SC_MINIMIZE
 
     struct TPageState {
-        QString fileName;  // empty for the search page and a capture page
+        QString fileName;  // empty for the search page, one blank for a capture page
         std::uint16_t kind = vkNone;
         std::uint16_t recordLength = 0;
         std::uint16_t breakByte = 0;

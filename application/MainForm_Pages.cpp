@@ -94,8 +94,8 @@ protected:
     {
         if (watched != form_)
             return false;
-        if (event->type() == QEvent::DragEnter) {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
             if (drag->mimeData()->hasUrls()) {
                 drag->acceptProposedAction();
                 return true;

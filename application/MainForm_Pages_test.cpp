@@ -207,6 +207,11 @@ TEST_F(PagesTest, DroppedFilesOpenInTheDropsOrder)
         EXPECT_EQ(form.PageFileName(i + 1), names[i]);
     EXPECT_EQ(Pages().tabText(3), QString(15, QLatin1Char('n')));
     EXPECT_EQ(Panel(0), QStringLiteral("3 entries"));
+    // A text view passes drops on to the window.
+    auto* edit = Views<TRichEdit>(Pages().Page(2)).value(0);
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->acceptDrops());
+    EXPECT_FALSE(edit->viewport()->acceptDrops());
 }
 
 TEST_F(PagesTest, HistoryEntriesOpenInTheirRecordedView)

@@ -187,6 +187,9 @@ void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std
         if (!ViewFontName.isEmpty())
             edit->SetViewFont(ViewFontName, ViewFontSize);
         edit->SetPlainTextMode(kind == vkPlainText);
+        // A file dropped on the text opens in a page of its own, not as text inside this one.
+        edit->setAcceptDrops(false);
+        edit->viewport()->setAcceptDrops(false);
         connect(edit, &TRichEdit::LoadFailed, this, [](const QString& message) { ShowMessage(message); });
         if (deferRichTextLoad_) {
             // The view that follows at once hides this one; the file is read when first shown.
