@@ -156,7 +156,10 @@ void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std
             }
         }
     }
+    // Panel 1 too: a caret position left from a text view would stand beside a hex view or an
+    // archive's count as if it were theirs.
     ui->StatusBar1->SetPanelText(0, QString());
+    ui->StatusBar1->SetPanelText(1, QString());
     if (match && !force)
         return;
 

@@ -211,11 +211,14 @@ TEST_F(PagesTest, BreakListRebreaksTheVisibleViewer)
 TEST_F(PagesTest, ArchivePagesCountTheirEntries)
 {
     TMainForm& form = Form();
+    form.OpenFilePage(vkPlainText, Fixture("notes.txt"), 0, 0);
+    EXPECT_EQ(Panel(1), QStringLiteral("0"));
     form.OpenFilePage(vkArchive, Fixture("three.zip"), 0, 0);
     auto* list = qobject_cast<TExtlistView*>(ShownView(ActivePage()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->RowCount(), 3);
     EXPECT_EQ(Panel(0), QStringLiteral("3 entries"));
+    EXPECT_EQ(Panel(1), QString());
     EXPECT_TRUE(list->AutoSort());
     QStringList headers;
     for (int i = 0; i < list->columnCount(); ++i)
@@ -233,13 +236,13 @@ TEST_F(PagesTest, ArchivePagesCountTheirEntries)
     // A ZIP without readable entries leaves its list unshown and gives no count.
     const QString notZip = CopyAs("notes.txt", QStringLiteral("fake.zip"));
     form.OpenFilePage(vkArchive, notZip, 0, 0);
-    EXPECT_EQ(Pages().PageCount(), 4);
-    QWidget* fakePage = Pages().Page(3);
+    EXPECT_EQ(Pages().PageCount(), 5);
+    QWidget* fakePage = Pages().Page(4);
     EXPECT_EQ(ShownView(fakePage), nullptr);
     EXPECT_EQ(Views<TExtlistView>(fakePage).size(), 1);
     EXPECT_EQ(Panel(0), QString());
     // Switching away from an archive and back shows the same list.
-    Pages().SetActivePageIndex(1);
+    Pages().SetActivePageIndex(2);
     form.HexView1Click();
     form.DefaultView1Click();
     EXPECT_EQ(Views<TExtlistView>(ActivePage()).size(), 1);
