@@ -28,6 +28,9 @@ const TGifCase kGifCases[] = {
     {"lzw_end_half.gif", "lzw_end_half.gif.ppm", 4},
     {"two_images.gif", "two_images.gif.ppm", 4},
     {"one_row.gif", "one_row.gif.ppm", 1},
+    {"lzw_interlaced2.gif", "lzw_interlaced2.gif.ppm", 4},
+    {"lzw_interlaced4.gif", "lzw_interlaced4.gif.ppm", 4},
+    {"lzw_local256.gif", "lzw_local256.gif.ppm", 8},
 };
 
 class GifPixels : public testing::TestWithParam<TGifCase> {};

@@ -30,6 +30,7 @@ const TBrokenCase kBrokenCases[] = {
     {"broken_zero_image.bmp", ieBadFormat},
     {"broken_undersized_bits.bmp", ieBadFormat},
     {"broken_zero_height.bmp", ieBadFormat},
+    {"broken_bfsize_too_large.bmp", ieRead},
     {"broken_lowercase.gif", ieBadFormat},
     {"broken_short_screen.gif", ieRead},
     {"broken_short_table.gif", ieRead},
@@ -256,6 +257,34 @@ TEST(ImageLoader, ProgressHookReportsAndStops)
     EXPECT_NE(dib, nullptr);
     FreeImageDib(dib);
     ImageProgress = nullptr;
+}
+
+// Every reader, cut anywhere: a bitmap or a code, and a later load still works.
+TEST(ImageLoader, TruncatedFilesGiveABitmapOrACode)
+{
+    SetJpegWarningHook([](const std::string&, const std::string&) { return true; });
+    for (const char* name : {"tool_256.gif", "tool_interlaced.gif", "tool_color.jpg", "tool_grey.jpg", "tool_rgb.pcx",
+                             "tool_pal256.pcx", "planes4.pcx", "tool_rle24.tga", "rle16.tga", "tool_rle8.bmp",
+                             "rle4.bmp"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = ReadFileBytes(FixturePath(name));
+        const std::string n = name;
+        const std::string ext = n.substr(n.rfind('.'));
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 23) {
+            const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            TPackedDib dib = LoadImageDibFromBytes(prefix, ext);
+            if (dib) {
+                EXPECT_EQ(ImageError, ieNone) << cut;
+            } else {
+                EXPECT_NE(ImageError, ieNone) << cut;
+            }
+            FreeImageDib(dib);
+        }
+    }
+    SetJpegWarningHook({});
+    TPackedDib dib = LoadImageDib(FixturePath("tool_256.gif").c_str(), 1);
+    EXPECT_NE(dib, nullptr);
+    FreeImageDib(dib);
 }
 
 TEST(ImageLoader, ImageOverTheSizeCapGivesNoMemory)
