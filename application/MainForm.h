@@ -51,8 +51,8 @@ public:
         std::uint16_t breakByte = 0;
     };
 
-    // Steps that the file pages and the view builder supply. Until they are set, opening
-    // records nothing and every page has an empty state.
+    // Test seams of the window's own tests: while a step is set, opening goes to it instead of
+    // the file pages, and page states come from it instead of the pages' controls.
     using TOpenFileStep = std::function<void(const QString& name, std::uint16_t kind, std::uint16_t recordLength,
                                              std::uint16_t breakByte)>;
     using TPageStateStep = std::function<TPageState(QWidget* page)>;
