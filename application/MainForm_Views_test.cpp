@@ -352,3 +352,20 @@ TEST_F(PagesTest, RefreshReadsTheFileAgainInTheViewShown)
     form.HexView1Click();
     EXPECT_EQ(pages::PageChildren(Pages().Page(0)).size(), children);
 }
+
+TEST_F(PagesTest, ARecordedBreakByteAboveAByteIsRefusedAndThePageCloses)
+{
+    TMainForm& form = Form();
+    Guarded([&] { form.OpenHistoryEntry(QStringLiteral("|7||0|||300||||") + Fixture("lines_lf.txt")); });
+    EXPECT_EQ(messages_, QStringList{QStringLiteral("300 is not a valid break byte (0 to 255)")});
+    ASSERT_EQ(Pages().PageCount(), 2);
+    EXPECT_TRUE(Views<TOvcFileViewer>(ActivePage()).isEmpty());
+    EXPECT_EQ(pages::PageStateLabel(ActivePage(), pages::kBreakCharHint)->text(), QStringLiteral("013 CR"));
+    // The text view the page was opened with is still there to be shown.
+    form.DefaultView1Click();
+    auto* edit = qobject_cast<TRichEdit*>(ShownView(ActivePage()));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("alpha")));
+    form.CloseAll1Click();
+    EXPECT_EQ(Pages().PageCount(), 1);
+}
