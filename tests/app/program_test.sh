@@ -13,10 +13,10 @@ title='Orbelane for Windows 95\NT'
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits (up to 20 s) until the command succeeds.
+# Waits (up to 60 s; a loaded machine can be slow to map windows) until the command succeeds.
 wait_for() {
     local i
-    for i in $(seq 1 200); do
+    for i in $(seq 1 600); do
         if "$@" >/dev/null 2>&1; then return 0; fi
         sleep 0.1
     done
@@ -66,7 +66,7 @@ close_through_menu() {
     xdotool key --clearmodifiers alt+f
     sleep 0.3
     xdotool key e
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 600); do
         kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
     done

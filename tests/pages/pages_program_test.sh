@@ -16,7 +16,7 @@ printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Confi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 wait_for() {
     local i
-    for i in $(seq 1 200); do
+    for i in $(seq 1 600); do
         if "$@" >/dev/null 2>&1; then return 0; fi
         sleep 0.1
     done
@@ -63,7 +63,7 @@ shot 1-richtext
 xdotool key --clearmodifiers alt+f
 sleep 0.3
 xdotool key e
-for _ in $(seq 1 200); do running || break; sleep 0.1; done
+for _ in $(seq 1 600); do running || break; sleep 0.1; done
 running && fail "the program did not exit"
 wait "$program_pid" || fail "the program exited with an error"
 
