@@ -174,12 +174,15 @@ TEST(DecodeDib, RejectsBadAndOversized)
         {"jpeg", withBits(InfoHeader(1, 1, 24, 4), 4), TDibCode::Unsupported},
         {"rle8_on_4bit", withBits(InfoHeader(1, 1, 4, 1), 4), TDibCode::Unsupported},
         {"short_bits", withBits(InfoHeader(4, 4, 24, 0), 47), TDibCode::Truncated},
+        {"header_alone_claims_much", InfoHeader(65535, 512, 32, 0), TDibCode::Truncated},
         {"table_past_end", withBits(InfoHeader(1, 1, 8, 0, 4000000000u), 8), TDibCode::Truncated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDibImage image;
         EXPECT_EQ(DecodeDib(c.dib, false, image), c.code);
+        // Refused before anything was allocated.
+        EXPECT_TRUE(image.pixels.empty());
     }
 }
 
