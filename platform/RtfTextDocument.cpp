@@ -2,8 +2,10 @@
 
 #include "WmfPlayer.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -91,21 +93,56 @@ QSizeF PictureSize(const TRtfPicture& pic)
     return {};
 }
 
-QImage PictureImage(const TRtfPicture& pic, QSizeF size)
+// Decoded pictures stay in the document as long as it lives, and a few bytes of a picture can
+// claim millions of pixels (a metafile drawn at its full size, a run-length bitmap, a PNG of one
+// colour): past this many pixels in all, the document's further pictures are left out.
+constexpr qint64 kMaxPicturePixels = qint64{128} << 20;
+
+// Takes area pixels from what is left, or refuses them without taking any.
+bool TakePixels(qint64& pixelsLeft, qint64 area)
 {
-    const auto* bytes = pic.data.data();
-    const auto length = static_cast<qsizetype>(pic.data.size());
+    if (area > pixelsLeft)
+        return false;
+    pixelsLeft -= area;
+    return true;
+}
+
+qint64 Area(QSize size) { return qint64{size.width()} * size.height(); }
+
+// A PNG or JPEG whose header says how large it is before anything is decoded.
+QImage LoadImageWithin(const TRtfPicture& pic, const char* format, qint64& pixelsLeft)
+{
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pic.data.data()),
+                                               static_cast<qsizetype>(pic.data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (!size.isValid() || !TakePixels(pixelsLeft, Area(size)))
+        return {};
+    return reader.read();
+}
+
+QImage PictureImage(const TRtfPicture& pic, QSizeF size, qint64& pixelsLeft)
+{
     QImage image;
     switch (pic.kind) {
     case TRtfPictureKind::Png:
-        image.loadFromData(bytes, length, "PNG");
+        image = LoadImageWithin(pic, "PNG", pixelsLeft);
         break;
     case TRtfPictureKind::Jpeg:
-        image.loadFromData(bytes, length, "JPEG");
+        image = LoadImageWithin(pic, "JPEG", pixelsLeft);
         break;
     case TRtfPictureKind::Dib: {
+        if (pixelsLeft == 0)
+            break;
         TDibImage dib;
-        if (DecodeDib(pic.data, false, dib) == TDibCode::Ok)
+        // A bitmap cut short has had all its pixels allocated too: it is charged either way.
+        const TDibCode code = DecodeDib(pic.data, false, dib);
+        const qint64 area = qint64{dib.width} * dib.height;
+        const bool affordable = area <= pixelsLeft;
+        pixelsLeft = affordable ? pixelsLeft - area : 0;
+        if (code == TDibCode::Ok && affordable)
             image = DibToQImage(dib);
         break;
     }
@@ -115,7 +152,9 @@ QImage PictureImage(const TRtfPicture& pic, QSizeF size)
             QSize px = size.toSize();
             if (px.isEmpty())
                 px = QSize(std::clamp(pic.picWidth, 1, 4096), std::clamp(pic.picHeight, 1, 4096));
-            image = WmfRenderImage(wmf, px.boundedTo(QSize(4096, 4096)));
+            px = px.boundedTo(QSize(4096, 4096));
+            if (!px.isEmpty() && TakePixels(pixelsLeft, Area(px)))
+                image = WmfRenderImage(wmf, px);
         }
         break;
     }
@@ -176,6 +215,7 @@ void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
     cursor.beginEditBlock();
     bool first = true;
     int pictureNumber = 0;
+    qint64 pixelsLeft = kMaxPicturePixels;
     for (const TRtfParagraph& p : doc.paragraphs) {
         if (first)
             cursor.setBlockFormat(BlockFormat(p));
@@ -189,7 +229,7 @@ void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
             }
             const TRtfPicture& pic = doc.pictures[static_cast<std::size_t>(run.picture)];
             QSizeF size = PictureSize(pic);
-            const QImage image = PictureImage(pic, size);
+            const QImage image = PictureImage(pic, size, pixelsLeft);
             if (image.isNull())
                 continue;   // a picture format we cannot draw leaves no trace
             if (size.isEmpty())
