@@ -166,22 +166,25 @@ QImage PictureImage(const TRtfPicture& pic, QSizeF size, qint64& pixelsLeft)
 
 using TUpperHalf = std::array<char16_t, 128>;
 
-// Bytes 0x80 to 0xFF of a code page, or all zero when no converter knows it as single-byte.
-TUpperHalf MakeUpperHalf(int codePage)
+// The converter's name of a code page that may be single-byte; empty for the rest.
+QByteArray SingleByteCodePageName(int codePage)
 {
-    TUpperHalf table{};
-    QByteArray name;
     switch (codePage) {
-    case 10000: name = "macintosh"; break;
-    case 850: name = "IBM850"; break;
-    case 866: name = "IBM866"; break;
-    case 932: case 936: case 949: case 950: case 1361: return table;   // double-byte
+    case 10000: return "macintosh";
+    case 850: return "IBM850";
+    case 866: return "IBM866";
+    case 932: case 936: case 949: case 950: case 1361: return {};   // double-byte
     default:
         if (codePage < 874 || codePage > 1258)
-            return table;
-        name = "windows-" + QByteArray::number(codePage);
-        break;
+            return {};
+        return "windows-" + QByteArray::number(codePage);
     }
+}
+
+// Bytes 0x80 to 0xFF of a code page, or all zero when no converter knows it as single-byte.
+TUpperHalf MakeUpperHalf(const QByteArray& name)
+{
+    TUpperHalf table{};
     for (int b = 0x80; b <= 0xFF; ++b) {
         QStringDecoder decoder(name.constData());
         if (!decoder.isValid())
@@ -200,11 +203,16 @@ char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
 {
     if (byte < 0x80)
         return byte;
-    // Code pages are few; each table is made once and kept (GUI thread only).
+    // Each table is made once and kept (GUI thread only). Only the few hundred numbers that can
+    // name a single-byte code page get one: a file can name any number, and the tables outlive it.
     static QHash<int, TUpperHalf> tables;
     auto it = tables.find(codePage);
-    if (it == tables.end())
-        it = tables.insert(codePage, MakeUpperHalf(codePage));
+    if (it == tables.end()) {
+        const QByteArray name = SingleByteCodePageName(codePage);
+        if (name.isEmpty())
+            return 0;
+        it = tables.insert(codePage, MakeUpperHalf(name));
+    }
     return (*it)[static_cast<std::size_t>(byte - 0x80)];
 }
 

@@ -63,4 +63,33 @@ TEST(RtfTextDocument, PicturePixelsAreBounded)
     }
 }
 
+TEST(RtfTextDocument, DecodesSingleByteCodePages)
+{
+    struct Case {
+        int codePage;
+        std::uint8_t byte;
+        char16_t expected;
+    };
+    const Case cases[] = {
+        {1251, 0xC0, u'\u0410'},   // Cyrillic A
+        {1250, 0xA5, u'\u0104'},   // A with ogonek
+        {10000, 0x80, u'\u00C4'},  // Mac Roman A with diaeresis
+        {866, 0x80, u'\u0410'},
+        {1251, 0x41, u'A'},
+        {932, 0x82, 0},             // double-byte: not ours to decode byte by byte
+        {123456, 0x80, 0},          // no code page at all
+        {-5, 0x80, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codePage << " " << int(c.byte));
+        EXPECT_EQ(RtfDecodeCodePageByte(c.codePage, c.byte), c.expected);
+    }
+    // Unknown numbers are asked again and again without harm.
+    for (int codePage = 2000; codePage < 12000; ++codePage) {
+        if (codePage != 10000) {
+            ASSERT_EQ(RtfDecodeCodePageByte(codePage, 0x80), 0) << codePage;
+        }
+    }
+}
+
 } // namespace
