@@ -46,10 +46,13 @@ void Build(const std::string& rtf, QTextDocument& document)
 
 TEST(RtfTextDocument, PicturePixelsAreBounded)
 {
-    // Run-length bitmaps that claim 65535 x 512 pixels each and break off in their first
-    // delta cost their pixels although they show nothing; four fit the document's bound with
-    // room for a 1 x 1 bitmap after them, five do not.
-    const std::string cut = "{\\pict\\dibitmap0 " + RleDibHex(65535, 512, "0002") + "}";
+    // Run-length bitmaps of 65535 x 512 pixels that hold 2048 deltas by nothing and then break
+    // off in a delta cost their pixels although they show nothing; four fit the document's
+    // bound with room for a 1 x 1 bitmap after them, five do not.
+    std::string deltas;
+    for (int i = 0; i < 2048; ++i)
+        deltas += "00020000";
+    const std::string cut = "{\\pict\\dibitmap0 " + RleDibHex(65535, 512, deltas + "0002") + "}";
     const std::string dot = "{\\pict\\dibitmap0 " + RleDibHex(1, 1, "01000001") + "}";
     for (const auto& [cuts, shown] : {std::pair{0, 1}, std::pair{4, 1}, std::pair{5, 0}}) {
         SCOPED_TRACE(cuts);

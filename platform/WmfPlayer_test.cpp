@@ -117,8 +117,8 @@ TEST(WmfPlayer, WorkIsBounded)
 }
 
 // A metafile without a placeable header: the window set to 100 x 100, `patterns` DIB pattern
-// brushes whose RLE8 bitmaps claim 65535 x 512 pixels but break off in their first delta, and
-// then a solid red brush filling the whole window.
+// brushes whose RLE8 bitmaps of 65535 x 512 pixels hold 2048 deltas that move nowhere and
+// then break off in a delta, and then a solid red brush filling the whole window.
 std::vector<std::uint8_t> CutPatternsThenRed(int patterns)
 {
     std::vector<std::uint8_t> out;
@@ -132,10 +132,13 @@ std::vector<std::uint8_t> CutPatternsThenRed(int patterns)
     };
     u16(1); u16(9); u16(0x0300); u32(0); u16(1); u32(0); u16(0);
     record(WmfRecord::SetWindowExt, {100, 100});
-    // style, usage, then BITMAPINFOHEADER (40 bytes), one colour, and the bits 0 2 (a delta
-    // without its offsets).
-    const std::vector<std::uint16_t> pattern = {5, 0, 40, 0, 65535, 0, 512, 0, 1, 8, 1, 0, 0, 0, 0, 0,
-                                                0, 0, 1, 0, 0, 0, 0, 0, 0x0200};
+    // style, usage, then BITMAPINFOHEADER (40 bytes), one colour, and the bits: 2048 times
+    // 0 2 0 0 (a delta by nothing), then 0 2 (a delta without its offsets).
+    std::vector<std::uint16_t> pattern = {5, 0, 40, 0, 65535, 0, 512, 0, 1, 8, 1, 0, 0, 0, 0, 0,
+                                          0, 0, 1, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 2048; ++i)
+        pattern.insert(pattern.end(), {0x0200, 0});
+    pattern.push_back(0x0200);
     for (int i = 0; i < patterns; ++i) {
         record(WmfRecord::DibCreatePatternBrush, pattern);
         record(WmfRecord::DeleteObject, {0});
