@@ -2,8 +2,10 @@
 
 #include "WmfPlayer.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -91,21 +93,56 @@ QSizeF PictureSize(const TRtfPicture& pic)
     return {};
 }
 
-QImage PictureImage(const TRtfPicture& pic, QSizeF size)
+// Decoded pictures stay in the document as long as it lives, and a few bytes of a picture can
+// claim millions of pixels (a metafile drawn at its full size, a run-length bitmap, a PNG of one
+// colour): past this many pixels in all, the document's further pictures are left out.
+constexpr qint64 kMaxPicturePixels = qint64{128} << 20;
+
+// Takes area pixels from what is left, or refuses them without taking any.
+bool TakePixels(qint64& pixelsLeft, qint64 area)
 {
-    const auto* bytes = pic.data.data();
-    const auto length = static_cast<qsizetype>(pic.data.size());
+    if (area > pixelsLeft)
+        return false;
+    pixelsLeft -= area;
+    return true;
+}
+
+qint64 Area(QSize size) { return qint64{size.width()} * size.height(); }
+
+// A PNG or JPEG whose header says how large it is before anything is decoded.
+QImage LoadImageWithin(const TRtfPicture& pic, const char* format, qint64& pixelsLeft)
+{
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pic.data.data()),
+                                               static_cast<qsizetype>(pic.data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (!size.isValid() || !TakePixels(pixelsLeft, Area(size)))
+        return {};
+    return reader.read();
+}
+
+QImage PictureImage(const TRtfPicture& pic, QSizeF size, qint64& pixelsLeft)
+{
     QImage image;
     switch (pic.kind) {
     case TRtfPictureKind::Png:
-        image.loadFromData(bytes, length, "PNG");
+        image = LoadImageWithin(pic, "PNG", pixelsLeft);
         break;
     case TRtfPictureKind::Jpeg:
-        image.loadFromData(bytes, length, "JPEG");
+        image = LoadImageWithin(pic, "JPEG", pixelsLeft);
         break;
     case TRtfPictureKind::Dib: {
+        if (pixelsLeft == 0)
+            break;
         TDibImage dib;
-        if (DecodeDib(pic.data, false, dib) == TDibCode::Ok)
+        // A bitmap cut short has had all its pixels allocated too: it is charged either way.
+        const TDibCode code = DecodeDib(pic.data, false, dib);
+        const qint64 area = qint64{dib.width} * dib.height;
+        const bool affordable = area <= pixelsLeft;
+        pixelsLeft = affordable ? pixelsLeft - area : 0;
+        if (code == TDibCode::Ok && affordable)
             image = DibToQImage(dib);
         break;
     }
@@ -115,7 +152,9 @@ QImage PictureImage(const TRtfPicture& pic, QSizeF size)
             QSize px = size.toSize();
             if (px.isEmpty())
                 px = QSize(std::clamp(pic.picWidth, 1, 4096), std::clamp(pic.picHeight, 1, 4096));
-            image = WmfRenderImage(wmf, px.boundedTo(QSize(4096, 4096)));
+            px = px.boundedTo(QSize(4096, 4096));
+            if (!px.isEmpty() && TakePixels(pixelsLeft, Area(px)))
+                image = WmfRenderImage(wmf, px);
         }
         break;
     }
@@ -127,22 +166,25 @@ QImage PictureImage(const TRtfPicture& pic, QSizeF size)
 
 using TUpperHalf = std::array<char16_t, 128>;
 
-// Bytes 0x80 to 0xFF of a code page, or all zero when no converter knows it as single-byte.
-TUpperHalf MakeUpperHalf(int codePage)
+// The converter's name of a code page that may be single-byte; empty for the rest.
+QByteArray SingleByteCodePageName(int codePage)
 {
-    TUpperHalf table{};
-    QByteArray name;
     switch (codePage) {
-    case 10000: name = "macintosh"; break;
-    case 850: name = "IBM850"; break;
-    case 866: name = "IBM866"; break;
-    case 932: case 936: case 949: case 950: case 1361: return table;   // double-byte
+    case 10000: return "macintosh";
+    case 850: return "IBM850";
+    case 866: return "IBM866";
+    case 932: case 936: case 949: case 950: case 1361: return {};   // double-byte
     default:
         if (codePage < 874 || codePage > 1258)
-            return table;
-        name = "windows-" + QByteArray::number(codePage);
-        break;
+            return {};
+        return "windows-" + QByteArray::number(codePage);
     }
+}
+
+// Bytes 0x80 to 0xFF of a code page, or all zero when no converter knows it as single-byte.
+TUpperHalf MakeUpperHalf(const QByteArray& name)
+{
+    TUpperHalf table{};
     for (int b = 0x80; b <= 0xFF; ++b) {
         QStringDecoder decoder(name.constData());
         if (!decoder.isValid())
@@ -161,11 +203,16 @@ char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
 {
     if (byte < 0x80)
         return byte;
-    // Code pages are few; each table is made once and kept (GUI thread only).
+    // Each table is made once and kept (GUI thread only). Only the few hundred numbers that can
+    // name a single-byte code page get one: a file can name any number, and the tables outlive it.
     static QHash<int, TUpperHalf> tables;
     auto it = tables.find(codePage);
-    if (it == tables.end())
-        it = tables.insert(codePage, MakeUpperHalf(codePage));
+    if (it == tables.end()) {
+        const QByteArray name = SingleByteCodePageName(codePage);
+        if (name.isEmpty())
+            return 0;
+        it = tables.insert(codePage, MakeUpperHalf(name));
+    }
     return (*it)[static_cast<std::size_t>(byte - 0x80)];
 }
 
@@ -176,6 +223,7 @@ void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
     cursor.beginEditBlock();
     bool first = true;
     int pictureNumber = 0;
+    qint64 pixelsLeft = kMaxPicturePixels;
     for (const TRtfParagraph& p : doc.paragraphs) {
         if (first)
             cursor.setBlockFormat(BlockFormat(p));
@@ -189,7 +237,7 @@ void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
             }
             const TRtfPicture& pic = doc.pictures[static_cast<std::size_t>(run.picture)];
             QSizeF size = PictureSize(pic);
-            const QImage image = PictureImage(pic, size);
+            const QImage image = PictureImage(pic, size, pixelsLeft);
             if (image.isNull())
                 continue;   // a picture format we cannot draw leaves no trace
             if (size.isEmpty())

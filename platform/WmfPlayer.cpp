@@ -188,6 +188,16 @@ private:
     std::int64_t dibPixelsLeft_ = std::int64_t{256} << 20;
     bool stopped_ = false;
 
+    // A decoded bitmap costs its pixels whether or not it decoded cleanly: a run-length
+    // bitmap cut short has had all of them allocated already.
+    bool AffordDib(const TDibImage& dib)
+    {
+        dibPixelsLeft_ -= static_cast<std::int64_t>(dib.width) * dib.height;
+        if (dibPixelsLeft_ < 0)
+            stopped_ = true;
+        return !stopped_;
+    }
+
     bool Afford(const QRectF& logical, qreal extra = 0)
     {
         const QRectF device = painter_.transform().mapRect(logical.normalized()).adjusted(-extra, -extra, extra, extra);
@@ -282,7 +292,12 @@ void TPlayer::CreateDibBrush(TWmfParams& p)
     if (!p.ReadU16(style) || !p.ReadU16(usage))
         return;
     TDibImage dib;
-    if (DecodeDib(p.Rest(), usage == 1, dib) != TDibCode::Ok) {
+    const TDibCode code = DecodeDib(p.Rest(), usage == 1, dib);
+    // A pattern is kept in the object table as long as the brush lives, so it is charged
+    // like any other bitmap: a few bytes of run-length data can claim millions of pixels.
+    if (!AffordDib(dib))
+        return;
+    if (code != TDibCode::Ok) {
         AddObject({QBrush(Qt::gray)});   // the slot must be taken, or later indexes shift
         return;
     }
@@ -379,13 +394,9 @@ void TPlayer::Bitmap(std::uint32_t rop, QRectF src, QRectF dest, std::span<const
         return;
     }
     TDibImage dib;
-    if (DecodeDib(dibBytes, palette, dib) != TDibCode::Ok)
+    const TDibCode code = DecodeDib(dibBytes, palette, dib);
+    if (!AffordDib(dib) || code != TDibCode::Ok)
         return;
-    dibPixelsLeft_ -= static_cast<std::int64_t>(dib.width) * dib.height;
-    if (dibPixelsLeft_ < 0) {
-        stopped_ = true;
-        return;
-    }
     QImage image = DibToQImage(dib);
     if (src.width() <= 0 || src.height() <= 0)
         src = QRectF(0, 0, dib.width, dib.height);

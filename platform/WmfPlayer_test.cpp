@@ -116,6 +116,54 @@ TEST(WmfPlayer, WorkIsBounded)
     EXPECT_EQ(small.pixel(50, 50), qRgb(255, 0, 0));
 }
 
+// A metafile without a placeable header: the window set to 100 x 100, `patterns` DIB pattern
+// brushes whose RLE8 bitmaps of 65535 x 512 pixels hold 2048 deltas that move nowhere and
+// then break off in a delta, and then a solid red brush filling the whole window.
+std::vector<std::uint8_t> CutPatternsThenRed(int patterns)
+{
+    std::vector<std::uint8_t> out;
+    auto u16 = [&out](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
+    auto u32 = [&](std::uint32_t v) { u16(static_cast<std::uint16_t>(v)); u16(static_cast<std::uint16_t>(v >> 16)); };
+    auto record = [&](std::uint16_t function, const std::vector<std::uint16_t>& words) {
+        u32(static_cast<std::uint32_t>(3 + words.size()));
+        u16(function);
+        for (std::uint16_t w : words)
+            u16(w);
+    };
+    u16(1); u16(9); u16(0x0300); u32(0); u16(1); u32(0); u16(0);
+    record(WmfRecord::SetWindowExt, {100, 100});
+    // style, usage, then BITMAPINFOHEADER (40 bytes), one colour, and the bits: 2048 times
+    // 0 2 0 0 (a delta by nothing), then 0 2 (a delta without its offsets).
+    std::vector<std::uint16_t> pattern = {5, 0, 40, 0, 65535, 0, 512, 0, 1, 8, 1, 0, 0, 0, 0, 0,
+                                          0, 0, 1, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 2048; ++i)
+        pattern.insert(pattern.end(), {0x0200, 0});
+    pattern.push_back(0x0200);
+    for (int i = 0; i < patterns; ++i) {
+        record(WmfRecord::DibCreatePatternBrush, pattern);
+        record(WmfRecord::DeleteObject, {0});
+    }
+    record(WmfRecord::CreateBrushIndirect, {0, 0x00FF, 0x0000, 0});
+    record(WmfRecord::SelectObject, {0});
+    record(WmfRecord::Rectangle, {100, 100, 0, 0});
+    record(WmfRecord::Eof, {});
+    return out;
+}
+
+TEST(WmfPlayer, CutBitmapsCountTowardsTheBound)
+{
+    // Each cut bitmap has had its 33 million pixels allocated before it broke off; eight of
+    // them fit the player's pixel bound, nine do not and end the playback.
+    for (const auto& [patterns, drawn] : {std::pair{8, true}, std::pair{9, false}}) {
+        SCOPED_TRACE(patterns);
+        const std::vector<std::uint8_t> data = CutPatternsThenRed(patterns);
+        TWmfFile file;
+        ASSERT_EQ(ReadWmf(data, file), TWmfCode::Ok);
+        const QImage image = WmfRenderImage(file, QSize(10, 10));
+        EXPECT_EQ(image.pixel(5, 5), drawn ? qRgb(255, 0, 0) : 0u) << std::hex << image.pixel(5, 5);
+    }
+}
+
 TEST(WmfPlayer, BrokenFilesPlaySafely)
 {
     for (const char* name : {"truncated_record.wmf", "record_size_huge.wmf", "record_size_zero.wmf", "bad_header.wmf",

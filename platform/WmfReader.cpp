@@ -263,6 +263,18 @@ TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibI
     std::span<const std::uint8_t> bits = dib.subspan(afterHeader + tableEntries * entrySize);
 
     const int w = static_cast<int>(width), h = static_cast<int>(height);
+    // Checked before the pixels are allocated, so that a header alone costs nothing however
+    // large a bitmap it claims.
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bitCount + 31) / 32) * 4;
+    if (!rle8 && !rle4 && stride * static_cast<std::uint64_t>(h) > bits.size())
+        return TDibCode::Truncated;
+    // Run-length data may leave pixels out (a delta, a line or the bitmap ended early), so its
+    // size does not bound the bitmap's; but every pixel is allocated and cleared all the same,
+    // and a header of a few bytes could claim 33 million. Past a megapixel, a bitmap has to
+    // bring at least one byte per 4096 pixels, far less than any encoder writes.
+    if ((rle8 || rle4) && width * height > std::max<std::int64_t>(std::int64_t{1} << 20,
+                                                                   static_cast<std::int64_t>(bits.size()) * 4096))
+        return TDibCode::TooLarge;
     image.width = w;
     image.height = h;
     image.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
@@ -313,9 +325,6 @@ TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibI
         return TDibCode::Ok;
     }
 
-    const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bitCount + 31) / 32) * 4;
-    if (stride * static_cast<std::uint64_t>(h) > bits.size())
-        return TDibCode::Truncated;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = bits.data() + stride * static_cast<std::uint64_t>(y);
         for (int x = 0; x < w; ++x) {

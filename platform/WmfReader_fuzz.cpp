@@ -39,10 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     TWmfFile file;
     ReadWmf(bytes, file);
-    // Every record's tail is also tried as a bitmap, so the DIB decoder sees all it could meet.
+    // Every record's tail is also tried as a bitmap, so the DIB decoder sees all it could meet,
+    // up to a quarter of the pixels the player allows itself: a few bytes of run-length data
+    // claim 33 million pixels, so the tails alone could keep one input busy for a minute.
+    std::int64_t pixelsLeft = std::int64_t{64} << 20;
     for (const TWmfRecord& r : file.records) {
         TDibImage dib;
         DecodeDib(r.params, r.function & 1, dib);
+        pixelsLeft -= static_cast<std::int64_t>(dib.width) * dib.height;
+        if (pixelsLeft < 0)
+            break;
     }
     TDibImage dib;
     DecodeDib(bytes, false, dib);

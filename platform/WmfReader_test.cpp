@@ -155,6 +155,26 @@ TEST(DecodeDib, Rle4WithDeltaAndAbsoluteRun)
     EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{B, B, B, B, B, B, R, B, 0, B, R, B}));
 }
 
+TEST(DecodeDib, SparseRunLengthBitmaps)
+{
+    // A megapixel may come from next to nothing (here: end of bitmap at once, all transparent);
+    // past that, each byte of data may stand for up to 4096 pixels.
+    auto rle = [](std::int32_t w, std::int32_t h, std::size_t lines) {
+        auto dib = InfoHeader(w, h, 8, 1, 1);
+        dib.insert(dib.end(), {0, 0, 255, 0});
+        for (std::size_t i = 0; i < lines; ++i)
+            dib.insert(dib.end(), {0, 0});
+        dib.insert(dib.end(), {0, 1});
+        return dib;
+    };
+    TDibImage image;
+    ASSERT_EQ(DecodeDib(rle(1024, 1024, 0), false, image), TDibCode::Ok);
+    EXPECT_EQ(image.pixels.size(), 1024u * 1024u);
+    EXPECT_EQ(image.pixels[0], 0u);
+    ASSERT_EQ(DecodeDib(rle(4096, 1024, 511), false, image), TDibCode::Ok);   // 1024 bytes of bits
+    EXPECT_EQ(DecodeDib(rle(4097, 1024, 511), false, image), TDibCode::TooLarge);
+}
+
 TEST(DecodeDib, RejectsBadAndOversized)
 {
     struct Case {
@@ -174,12 +194,16 @@ TEST(DecodeDib, RejectsBadAndOversized)
         {"jpeg", withBits(InfoHeader(1, 1, 24, 4), 4), TDibCode::Unsupported},
         {"rle8_on_4bit", withBits(InfoHeader(1, 1, 4, 1), 4), TDibCode::Unsupported},
         {"short_bits", withBits(InfoHeader(4, 4, 24, 0), 47), TDibCode::Truncated},
+        {"header_alone_claims_much", InfoHeader(65535, 512, 32, 0), TDibCode::Truncated},
+        {"rle_claims_more_than_its_data", withBits(InfoHeader(65535, 512, 8, 1, 1), 4 + 8190), TDibCode::TooLarge},
         {"table_past_end", withBits(InfoHeader(1, 1, 8, 0, 4000000000u), 8), TDibCode::Truncated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDibImage image;
         EXPECT_EQ(DecodeDib(c.dib, false, image), c.code);
+        // Refused before anything was allocated.
+        EXPECT_TRUE(image.pixels.empty());
     }
 }
 

@@ -12,9 +12,14 @@ target_sources(orbelane_platform PRIVATE
 orbelane_add_test(platform_ovcstrings_test SOURCES OvcStrings_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_ovccontroller_test GUI SOURCES OvcController_test.cpp LIBS orbelane_platform)
 
-# Seeds for the string routines' fuzz target are written here, so no corpus files are kept.
+# Seeds for the string routines' fuzz target are written here; the inputs fuzzing found worth
+# keeping are binary and live in tests/fixtures/ovcstrings/corpus, copied in beside them.
 set(ovcstrings_corpus ${CMAKE_CURRENT_BINARY_DIR}/ovcstrings_corpus)
 file(MAKE_DIRECTORY ${ovcstrings_corpus})
+file(GLOB ovcstrings_found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fixtures/ovcstrings/corpus/*)
+if(ovcstrings_found)
+  file(COPY ${ovcstrings_found} DESTINATION ${ovcstrings_corpus})
+endif()
 string(ASCII 8 3 32 tabs_head)
 string(ASCII 255 5 16 wide_head)
 string(ASCII 1 2 9 233 201 letters_head)

@@ -20,8 +20,11 @@ orbelane_add_test(platform_wmfreader_test SOURCES ${_views}/WmfReader_test.cpp L
 
 orbelane_add_fuzzer(platform_rtfreader_fuzz SOURCES ${_views}/RtfReader_fuzz.cpp LIBS orbelane_platform
   CORPUS ${PROJECT_SOURCE_DIR}/tests/fixtures/views/rtf_corpus)
+orbelane_add_fuzzer(platform_rtftextdocument_fuzz SOURCES ${_views}/RtfTextDocument_fuzz.cpp LIBS orbelane_platform
+  CORPUS ${PROJECT_SOURCE_DIR}/tests/fixtures/views/rtf_corpus)
 orbelane_add_fuzzer(platform_wmfreader_fuzz SOURCES ${_views}/WmfReader_fuzz.cpp LIBS orbelane_platform
   CORPUS ${PROJECT_SOURCE_DIR}/tests/fixtures/views/wmf_corpus)
+orbelane_add_test(platform_rtftextdocument_test GUI SOURCES ${_views}/RtfTextDocument_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_wmfplayer_test GUI SOURCES ${_views}/WmfPlayer_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_richedit_test GUI SOURCES ${_views}/RichEdit_test.cpp LIBS orbelane_platform)
 orbelane_add_test(platform_picturecontrol_test GUI SOURCES ${_views}/PictureControl_test.cpp LIBS orbelane_platform)

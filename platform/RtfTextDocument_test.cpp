@@ -1,0 +1,98 @@
+#include "RtfTextDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+#include <string>
+
+namespace {
+
+int ImageCount(const QTextDocument& document)
+{
+    int images = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                ++images;
+    return images;
+}
+
+// A BITMAPINFOHEADER of the given size, 8 bits per pixel, RLE8, with one colour, as hex.
+std::string RleDibHex(unsigned width, unsigned height, const std::string& bitsHex)
+{
+    auto u32 = [](unsigned v) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (int i = 0; i < 4; ++i, v >>= 8) {
+            out += digits[(v >> 4) & 0xF];
+            out += digits[v & 0xF];
+        }
+        return out;
+    };
+    auto u16 = [&u32](unsigned v) { return u32(v).substr(0, 4); };
+    return u32(40) + u32(width) + u32(height) + u16(1) + u16(8) + u32(1) + u32(0) + u32(0) + u32(0) + u32(1) +
+           u32(0) + "0000ff00" + bitsHex;
+}
+
+void Build(const std::string& rtf, QTextDocument& document)
+{
+    TRtfDocument doc;
+    ReadRtf({reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size()}, doc);
+    BuildRtfTextDocument(doc, document);
+}
+
+TEST(RtfTextDocument, PicturePixelsAreBounded)
+{
+    // Run-length bitmaps of 65535 x 512 pixels that hold 2048 deltas by nothing and then break
+    // off in a delta cost their pixels although they show nothing; four fit the document's
+    // bound with room for a 1 x 1 bitmap after them, five do not.
+    std::string deltas;
+    for (int i = 0; i < 2048; ++i)
+        deltas += "00020000";
+    const std::string cut = "{\\pict\\dibitmap0 " + RleDibHex(65535, 512, deltas + "0002") + "}";
+    const std::string dot = "{\\pict\\dibitmap0 " + RleDibHex(1, 1, "01000001") + "}";
+    for (const auto& [cuts, shown] : {std::pair{0, 1}, std::pair{4, 1}, std::pair{5, 0}}) {
+        SCOPED_TRACE(cuts);
+        std::string rtf = "{\\rtf1 ";
+        for (int i = 0; i < cuts; ++i)
+            rtf += cut;
+        rtf += dot + "}";
+        QTextDocument document;
+        Build(rtf, document);
+        EXPECT_EQ(ImageCount(document), shown);
+    }
+}
+
+TEST(RtfTextDocument, DecodesSingleByteCodePages)
+{
+    struct Case {
+        int codePage;
+        std::uint8_t byte;
+        char16_t expected;
+    };
+    const Case cases[] = {
+        {1251, 0xC0, u'\u0410'},   // Cyrillic A
+        {1250, 0xA5, u'\u0104'},   // A with ogonek
+        {10000, 0x80, u'\u00C4'},  // Mac Roman A with diaeresis
+        {866, 0x80, u'\u0410'},
+        {1251, 0x41, u'A'},
+        {932, 0x82, 0},             // double-byte: not ours to decode byte by byte
+        {123456, 0x80, 0},          // no code page at all
+        {-5, 0x80, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codePage << " " << int(c.byte));
+        EXPECT_EQ(RtfDecodeCodePageByte(c.codePage, c.byte), c.expected);
+    }
+    // Unknown numbers are asked again and again without harm.
+    for (int codePage = 2000; codePage < 12000; ++codePage) {
+        if (codePage != 10000) {
+            ASSERT_EQ(RtfDecodeCodePageByte(codePage, 0x80), 0) << codePage;
+        }
+    }
+}
+
+} // namespace
