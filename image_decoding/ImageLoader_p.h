@@ -16,6 +16,7 @@ struct TImageSource {
     TReadOnlyFile file;                // the open file when not in memory
     const std::uint8_t* memory = nullptr;  // the whole file when in memory
     std::uint8_t* ownedMemory = nullptr;   // set when the loader itself read the file into memory
+    std::size_t ownedSize = 0;             // what ownedMemory was allocated with
     std::int64_t size = 0;
     std::int64_t position = 0;
 };
@@ -78,6 +79,9 @@ bool OpenSource(bool wholeFileInMemory);
 void CloseSource();
 // Reads straight from the stream at its position; returns the count read (LastRead too).
 std::int64_t SourceRead(void* buffer, std::int64_t count);
+// The next count bytes (fewer at the end) in place, when the source is in memory; the stream
+// moves past them as SourceRead would. nullptr when the source is a file being read on demand.
+const std::uint8_t* SourceReadInPlace(std::int64_t count, std::int64_t& got);
 bool SourceSeek(std::int64_t position);
 
 // Buffers. The reader sets InBufSize and StageSize first; both are raised to the minimum.
