@@ -36,6 +36,7 @@ struct TImageLoadState {
     std::int64_t Consumed = 0;
     std::int64_t LastRead = 0;
     std::uint8_t* PixBuf = nullptr;
+    std::size_t PixBufSize = 0;  // what PixBuf was allocated with
     std::size_t PixPos = 0;
     std::size_t Capacity = 0;
     std::size_t LineLength = 0;
@@ -88,6 +89,9 @@ bool SourceSeek(std::int64_t position);
 bool AllocIoBuffers();
 void FreeIoBuffers();
 // Capacity bytes, zero-filled, so a truncated image leaves black rather than stale memory.
+// PixPos at the end of decoding counts the bytes written; PixBuf past it stays zero, and so do
+// the bitmap rows it would fill, so the row builders skip those rows: a small file declaring a
+// huge image then costs what its bytes decode to, not the declared area.
 bool AllocPixelBuffer();
 void FreePixelBuffer();
 void FinishLoad(TImageError code);
