@@ -3,6 +3,8 @@
 // PixBuf; OutputFull is set by the first byte that arrives after PixBuf is exactly full.
 #include "ImageLoader_p.h"
 
+#include "Memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,8 +14,10 @@ bool AllocPixelBuffer()
         ImageError = ieNoMemory;
         return false;
     }
-    // Zero-filled: the pixels a truncated file never supplies come out black.
-    gLoad.PixBuf = static_cast<std::uint8_t*>(std::calloc(1, std::max<std::size_t>(gLoad.Capacity, 1)));
+    // Zero-filled: the pixels a truncated file never supplies come out black. Fresh pages are
+    // zero already, so the part no decoded byte reaches is never even touched.
+    gLoad.PixBufSize = std::max<std::size_t>(gLoad.Capacity, 1);
+    gLoad.PixBuf = static_cast<std::uint8_t*>(AllocZeroedBlock(gLoad.PixBufSize));
     if (!gLoad.PixBuf) {
         ImageError = ieNoMemory;
         return false;
@@ -26,8 +30,9 @@ bool AllocPixelBuffer()
 
 void FreePixelBuffer()
 {
-    std::free(gLoad.PixBuf);
+    FreeZeroedBlock(gLoad.PixBuf, gLoad.PixBufSize);
     gLoad.PixBuf = nullptr;
+    gLoad.PixBufSize = 0;
 }
 
 void MoveStageToPixels(std::uint32_t value)

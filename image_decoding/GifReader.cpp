@@ -155,6 +155,14 @@ int NextLzwPixel(TLzwState& z)
     return z.FirstChar;
 }
 
+// After the end code, or the end of the data, with no whole code left in the block, every
+// further pixel is 0, which the zero-filled buffer holds already: decoding stops there instead
+// of writing the rest of a declared area one pixel at a time.
+bool LzwOnlyZerosLeft(const TLzwState& z)
+{
+    return z.Done && z.StackCount == 0 && z.BitPos + z.CodeSize > z.BitCount;
+}
+
 // The rest of a string, as the next calls of NextLzwPixel would hand it out, written in runs
 // straight into the stage. Only reads change EndOfInput and AbortFlag, so checking them per
 // string instead of per pixel stops at the same place.
@@ -201,6 +209,8 @@ bool DecodeGifLzw()
         WriteDecodedByte(static_cast<std::uint32_t>(NextLzwPixel(*z)) & 0xFFu);
         if (z->StackCount > 0)
             DrainLzwStack(*z);
+        else if (LzwOnlyZerosLeft(*z))
+            break;
     }
     WriteDecodedByte(kFinalFlush);
     if (gLoad.AbortFlag)
@@ -233,12 +243,14 @@ void StoreGifRows(bool interlaced)
     const std::vector<std::uint32_t> order = GifRowOrder(height, interlaced);
     std::uint8_t* top = s.Dib + s.ImageBytes + s.HeaderBytes - s.Stride;
     ProgressScale = height > 1 ? 100.0f / static_cast<float>(height - 1) : 100.0f;
+    const std::size_t written = s.PixPos;
     s.PixPos = 0;
     for (std::uint32_t i = 0; i < height && !s.AbortFlag; ++i) {
         const std::uint8_t* src = s.PixBuf + s.PixPos;
         std::uint8_t* row = top - std::size_t{order[i]} * s.Stride;
+        const bool decoded = s.PixPos < written;
         s.PixPos += s.LineLength;
-        switch (s.BitsPerPixel) {
+        switch (decoded ? s.BitsPerPixel : 0) {
         case 8:
             std::memcpy(row, src, s.LineLength);
             break;

@@ -118,4 +118,26 @@ TEST(GifReader, BytesBetweenBlocksAreSkipped)
     FreeImageDib(dib);
 }
 
+// A 4000 x 3000 image whose data ends after two pixels: the loader stops decoding at the end
+// code, and the rows no data reached stay zero.
+TEST(GifReader, FewBytesDeclaringAHugeImageGiveTwoPixelsAndZeros)
+{
+    std::vector<std::uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 0xA0, 0x0F, 0xB8, 0x0B, 0x81, 0, 0,
+                                       0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+                                       0x2C, 0, 0, 0, 0, 0xA0, 0x0F, 0xB8, 0x0B, 0x00,
+                                       // minimum code size 2: clear, 1, 1, end in 3-bit codes
+                                       0x02, 0x02, 0x4C, 0x0A, 0x00, 0x3B};
+    TPackedDib dib = LoadImageDibFromBytes(bytes, ".gif");
+    ASSERT_NE(dib, nullptr) << ImageError;
+    EXPECT_EQ(DibWidth(dib), 4000);
+    EXPECT_EQ(DibHeight(dib), 3000);
+    ASSERT_EQ(DibBits(dib), 4);
+    std::size_t count = 0;
+    const std::uint8_t* bits = DibPixelBytes(dib, count);
+    ASSERT_EQ(count, 2000u * 3000u);
+    EXPECT_EQ(bits[count - 2000], 0x11);
+    EXPECT_EQ(CountNonZeroPixelBytes(dib), 1u);
+    FreeImageDib(dib);
+}
+
 }  // namespace

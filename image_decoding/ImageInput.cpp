@@ -3,6 +3,8 @@
 // short or failed read ends the input instead of handing out what the buffer held before.
 #include "ImageLoader_p.h"
 
+#include "Memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -15,7 +17,8 @@ bool ReadWholeFile(TImageSource& source)
         ImageError = ieNoMemory;
         return false;
     }
-    auto* memory = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(source.size) + 1));
+    const std::size_t allocated = static_cast<std::size_t>(source.size) + 1;
+    auto* memory = static_cast<std::uint8_t*>(AllocZeroedBlock(allocated));
     if (!memory) {
         ImageError = ieNoMemory;
         return false;
@@ -24,7 +27,7 @@ bool ReadWholeFile(TImageSource& source)
     while (got < source.size) {
         const std::int64_t n = source.file.ReadAt(got, memory + got, static_cast<std::size_t>(source.size - got));
         if (n < 0) {
-            std::free(memory);
+            FreeZeroedBlock(memory, allocated);
             ImageError = ieOpenRead;
             return false;
         }
@@ -34,6 +37,7 @@ bool ReadWholeFile(TImageSource& source)
     }
     source.file.Close();
     source.ownedMemory = memory;
+    source.ownedSize = allocated;
     source.memory = memory;
     source.size = got;
     return true;
@@ -73,8 +77,9 @@ void CloseSource()
         return;
     TImageSource& source = gLoad.Source;
     source.file.Close();
-    std::free(source.ownedMemory);
+    FreeZeroedBlock(source.ownedMemory, source.ownedSize);
     source.ownedMemory = nullptr;
+    source.ownedSize = 0;
     source.memory = nullptr;
     gLoad.SourceOpen = false;
 }
@@ -96,6 +101,21 @@ std::int64_t SourceRead(void* buffer, std::int64_t count)
     }
     gLoad.LastRead = n;
     return n;
+}
+
+const std::uint8_t* SourceReadInPlace(std::int64_t count, std::int64_t& got)
+{
+    static const std::uint8_t kNothing = 0;
+    TImageSource& source = gLoad.Source;
+    got = 0;
+    // In memory means the file is closed: read whole, or never opened for given bytes.
+    if (!gLoad.SourceOpen || source.file.IsOpen())
+        return nullptr;
+    got = std::clamp<std::int64_t>(source.size - source.position, 0, std::max<std::int64_t>(count, 0));
+    const std::uint8_t* bytes = got > 0 ? source.memory + source.position : &kNothing;
+    source.position += got;
+    gLoad.LastRead = got;
+    return bytes;
 }
 
 bool SourceSeek(std::int64_t position)

@@ -1,5 +1,7 @@
 #include "ImageLoader_p.h"
 
+#include "Memory.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -168,7 +170,7 @@ TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::strin
 void FreeImageDib(TPackedDib dib)
 {
     if (dib)
-        std::free(dib - kBlockPrefix);
+        FreeZeroedBlock(dib - kBlockPrefix, DibBlockSize(dib) + kBlockPrefix);
 }
 
 std::size_t DibBlockSize(TPackedDib dib)
@@ -247,7 +249,9 @@ TPackedDib AllocDibBlock(std::size_t size)
 {
     if (!SizeWithinCap(size))
         return nullptr;
-    auto* raw = static_cast<std::uint8_t*>(std::calloc(1, size + kBlockPrefix));
+    // Fresh zeroed memory: the rows a truncated file never supplies come out black without a
+    // pass that clears them, and a whole picture's block is mapped on huge pages.
+    auto* raw = static_cast<std::uint8_t*>(AllocZeroedBlock(size + kBlockPrefix));
     if (!raw)
         return nullptr;
     std::memcpy(raw, &size, sizeof size);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-// One heap block: a 40-byte info header, a colour table of 4-byte entries (blue, green, red, 0)
+// One block: a 40-byte info header, a colour table of 4-byte entries (blue, green, red, 0)
 // when bit count × planes is at most 8, then the pixel data. It belongs to whoever got it from
 // LoadImageDib and is released only through FreeImageDib. The block knows its own size
 // (DibBlockSize), so code that reads it never trusts the header alone.

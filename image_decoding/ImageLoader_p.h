@@ -16,6 +16,7 @@ struct TImageSource {
     TReadOnlyFile file;                // the open file when not in memory
     const std::uint8_t* memory = nullptr;  // the whole file when in memory
     std::uint8_t* ownedMemory = nullptr;   // set when the loader itself read the file into memory
+    std::size_t ownedSize = 0;             // what ownedMemory was allocated with
     std::int64_t size = 0;
     std::int64_t position = 0;
 };
@@ -35,6 +36,7 @@ struct TImageLoadState {
     std::int64_t Consumed = 0;
     std::int64_t LastRead = 0;
     std::uint8_t* PixBuf = nullptr;
+    std::size_t PixBufSize = 0;  // what PixBuf was allocated with
     std::size_t PixPos = 0;
     std::size_t Capacity = 0;
     std::size_t LineLength = 0;
@@ -78,12 +80,18 @@ bool OpenSource(bool wholeFileInMemory);
 void CloseSource();
 // Reads straight from the stream at its position; returns the count read (LastRead too).
 std::int64_t SourceRead(void* buffer, std::int64_t count);
+// The next count bytes (fewer at the end) in place, when the source is in memory; the stream
+// moves past them as SourceRead would. nullptr when the source is a file being read on demand.
+const std::uint8_t* SourceReadInPlace(std::int64_t count, std::int64_t& got);
 bool SourceSeek(std::int64_t position);
 
 // Buffers. The reader sets InBufSize and StageSize first; both are raised to the minimum.
 bool AllocIoBuffers();
 void FreeIoBuffers();
 // Capacity bytes, zero-filled, so a truncated image leaves black rather than stale memory.
+// PixPos at the end of decoding counts the bytes written; PixBuf past it stays zero, and so do
+// the bitmap rows it would fill, so the row builders skip those rows: a small file declaring a
+// huge image then costs what its bytes decode to, not the declared area.
 bool AllocPixelBuffer();
 void FreePixelBuffer();
 void FinishLoad(TImageError code);

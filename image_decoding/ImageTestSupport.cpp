@@ -1,5 +1,6 @@
 #include "ImageTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -157,3 +158,18 @@ std::int32_t DibHeight(TPackedDib dib) { return static_cast<std::int32_t>(U32(di
 std::uint16_t DibBits(TPackedDib dib) { return static_cast<std::uint16_t>(dib[14] | (dib[15] << 8)); }
 std::uint32_t DibCompression(TPackedDib dib) { return U32(dib + 16); }
 std::uint32_t DibClrUsed(TPackedDib dib) { return U32(dib + 32); }
+
+const std::uint8_t* DibPixelBytes(TPackedDib dib, std::size_t& count)
+{
+    const std::size_t start = 40 + DibPaletteSize(dib);
+    const std::size_t size = DibBlockSize(dib);
+    count = size > start ? size - start : 0;
+    return dib + start;
+}
+
+std::size_t CountNonZeroPixelBytes(TPackedDib dib)
+{
+    std::size_t count = 0;
+    const std::uint8_t* bits = DibPixelBytes(dib, count);
+    return count - static_cast<std::size_t>(std::count(bits, bits + count, std::uint8_t{0}));
+}

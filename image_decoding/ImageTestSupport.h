@@ -31,6 +31,10 @@ TRgbImage ImagePixels(const QImage& image);
 // Largest difference of one channel; -1 when the sizes differ.
 int MaxChannelDifference(const TRgbImage& a, const TRgbImage& b);
 
+// The pixel bytes of a block (past its header and colour table), and how many are not zero.
+const std::uint8_t* DibPixelBytes(TPackedDib dib, std::size_t& count);
+std::size_t CountNonZeroPixelBytes(TPackedDib dib);
+
 // Header fields of a block.
 std::int32_t DibWidth(TPackedDib dib);
 std::int32_t DibHeight(TPackedDib dib);

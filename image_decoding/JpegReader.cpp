@@ -65,7 +65,13 @@ void JpegInitSource(j_decompress_ptr)
 boolean JpegFillInputBuffer(j_decompress_ptr cinfo)
 {
     TJpegSourceManager& src = gJpeg.src;
-    std::int64_t n = SourceRead(src.buffer, static_cast<std::int64_t>(kJpegChunk));
+    // A file in memory is handed to the library in place; only one read on demand is copied.
+    std::int64_t n = 0;
+    const JOCTET* bytes = SourceReadInPlace(static_cast<std::int64_t>(kJpegChunk), n);
+    if (!bytes) {
+        n = SourceRead(src.buffer, static_cast<std::int64_t>(kJpegChunk));
+        bytes = src.buffer;
+    }
     if (n < 0) {
         gJpeg.readFailed = true;
         ERREXIT(cinfo, JERR_FILE_READ);
@@ -77,9 +83,10 @@ boolean JpegFillInputBuffer(j_decompress_ptr cinfo)
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src.buffer[0] = 0xFF;
         src.buffer[1] = JPEG_EOI;
+        bytes = src.buffer;
         n = 2;
     }
-    src.pub.next_input_byte = src.buffer;
+    src.pub.next_input_byte = bytes;
     src.pub.bytes_in_buffer = static_cast<std::size_t>(n);
     src.startOfFile = false;
     return TRUE;

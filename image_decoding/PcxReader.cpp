@@ -112,9 +112,11 @@ void StorePcxRows(const TPcxHeader& h)
     TImageLoadState& s = gLoad;
     const std::size_t n = std::min(s.LineLength, s.Stride);
     ProgressScale = 100.0f / static_cast<float>(h.Height);
+    const std::size_t written = s.PixPos;
     s.PixPos = 0;
     for (std::uint32_t i = 1; i <= h.Height && !s.AbortFlag; ++i) {
-        std::memcpy(PcxBitmapRow(i - 1), s.PixBuf + s.PixPos, n);
+        if (s.PixPos < written)
+            std::memcpy(PcxBitmapRow(i - 1), s.PixBuf + s.PixPos, n);
         s.PixPos += s.LineLength;
         ReportProgress(1, i);
     }
@@ -125,12 +127,14 @@ void StorePcxPlanes(const TPcxHeader& h)
     TImageLoadState& s = gLoad;
     const std::size_t bpl = h.BytesPerLine;
     ProgressScale = 100.0f / static_cast<float>(h.Height);
+    const std::size_t written = s.PixPos;
     s.PixPos = 0;
     for (std::uint32_t i = 0; i < h.Height && !s.AbortFlag; ++i) {
         const std::uint8_t* planes = s.PixBuf + s.PixPos;
+        const std::uint32_t width = s.PixPos < written ? h.Width : 0;
         s.PixPos += bpl * h.Planes;
         std::uint8_t* row = PcxBitmapRow(i);
-        for (std::uint32_t x = 0; x < h.Width; ++x) {
+        for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
             std::uint32_t value = 0;
             for (std::uint32_t p = h.Planes; p-- > 0;)
@@ -146,14 +150,16 @@ void StorePcxRgb(const TPcxHeader& h)
     TImageLoadState& s = gLoad;
     const std::size_t bpl = h.BytesPerLine;
     ProgressScale = 100.0f / static_cast<float>(h.Height);
+    const std::size_t written = s.PixPos;
     s.PixPos = 0;
     for (std::uint32_t i = 1; i <= h.Height && !s.AbortFlag; ++i) {
         const std::uint8_t* red = s.PixBuf + s.PixPos;
         const std::uint8_t* green = red + bpl;
         const std::uint8_t* blue = green + bpl;
+        const std::uint32_t width = s.PixPos < written ? h.Width : 0;
         s.PixPos += 3 * bpl;
         std::uint8_t* row = PcxBitmapRow(i - 1);
-        for (std::uint32_t x = 0; x < h.Width; ++x) {
+        for (std::uint32_t x = 0; x < width; ++x) {
             row[3 * x] = blue[x];
             row[3 * x + 1] = green[x];
             row[3 * x + 2] = red[x];

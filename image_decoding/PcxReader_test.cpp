@@ -73,4 +73,50 @@ TEST(PcxReader, DataEndingEarlyLoadsWithTheRestZero)
     FreeImageDib(dib);
 }
 
+// 4000 x 3000 files with one run of data: the rows the data never reached stay zero, in each
+// layout that joins planes.
+TEST(PcxReader, FewBytesDeclaringAHugeImageGiveOneRunAndZeros)
+{
+    struct TCase {
+        const char* Name;
+        std::uint8_t BitsPerPlane, Planes;
+        std::uint16_t BytesPerLine;
+        std::size_t TopRowByte;  // where the run's first pixel lands in the top row
+        std::uint8_t Value;
+        std::size_t NonZero;
+    };
+    const TCase cases[] = {
+        {"rgb", 8, 3, 4000, 2, 0x10, 3},     // three pixels of red 0x10
+        {"planes", 1, 4, 500, 0, 0x10, 3},  // three bytes of plane 0: 24 pixels of value 1
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::uint8_t> bytes(128);
+        bytes[0] = 10;
+        bytes[1] = 5;
+        bytes[2] = 1;
+        bytes[3] = c.BitsPerPlane;
+        bytes[8] = 3999 & 0xFF;
+        bytes[9] = 3999 >> 8;
+        bytes[10] = 2999 & 0xFF;
+        bytes[11] = 2999 >> 8;
+        bytes[65] = c.Planes;
+        bytes[66] = static_cast<std::uint8_t>(c.BytesPerLine);
+        bytes[67] = static_cast<std::uint8_t>(c.BytesPerLine >> 8);
+        const std::uint8_t run[] = {0xC3, static_cast<std::uint8_t>(c.Planes == 3 ? 0x10 : 0xFF)};
+        bytes.insert(bytes.end(), run, run + 2);
+        TPackedDib dib = LoadImageDibFromBytes(bytes, ".pcx");
+        ASSERT_NE(dib, nullptr) << ImageError;
+        EXPECT_EQ(DibWidth(dib), 4000);
+        EXPECT_EQ(DibHeight(dib), 3000);
+        std::size_t count = 0;
+        const std::uint8_t* bits = DibPixelBytes(dib, count);
+        const std::size_t stride = count / 3000;
+        const std::uint8_t* top = bits + count - stride;
+        EXPECT_EQ(top[c.TopRowByte], c.Planes == 3 ? 0x10 : 0x11);
+        EXPECT_EQ(CountNonZeroPixelBytes(dib), c.Planes == 3 ? c.NonZero : 12u);
+        FreeImageDib(dib);
+    }
+}
+
 }  // namespace

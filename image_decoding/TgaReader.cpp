@@ -121,10 +121,12 @@ void StoreTgaRows(std::uint32_t height, bool bottomUp)
     TImageLoadState& s = gLoad;
     ProgressScale = 100.0f / static_cast<float>(height);
     std::uint8_t* pixels = s.Dib + s.HeaderBytes;
+    const std::size_t written = s.PixPos;
     s.PixPos = 0;
     for (std::uint32_t i = 1; i <= height && !s.AbortFlag; ++i) {
         const std::size_t fromBottom = bottomUp ? i - 1 : height - i;
-        std::memcpy(pixels + fromBottom * s.Stride, s.PixBuf + s.PixPos, s.LineLength);
+        if (s.PixPos < written)
+            std::memcpy(pixels + fromBottom * s.Stride, s.PixBuf + s.PixPos, s.LineLength);
         s.PixPos += s.LineLength;
         ReportProgress(1, i);
     }

@@ -83,4 +83,30 @@ TEST(TgaReader, PixelsEndingEarlyLoadWithTheRestZero)
     FreeImageDib(dib);
 }
 
+// A 4000 x 3000 header and two pixels: the rows past them stay zero.
+TEST(TgaReader, FewBytesDeclaringAHugeImageGiveTwoPixelsAndZeros)
+{
+    for (const int type : {2, 10}) {
+        SCOPED_TRACE(type);
+        auto bytes = TgaHeader(4000 & 0xFF, 3000 & 0xFF, 24, type, 0x20);
+        bytes[13] = 4000 >> 8;
+        bytes[15] = 3000 >> 8;
+        if (type == 10)
+            bytes.push_back(0x81);  // a run of two
+        for (int i = 0; i < (type == 10 ? 1 : 2); ++i)
+            bytes.insert(bytes.end(), {0x11, 0x22, 0x33});
+        TPackedDib dib = LoadImageDibFromBytes(bytes, ".tga");
+        ASSERT_NE(dib, nullptr) << ImageError;
+        std::size_t count = 0;
+        const std::uint8_t* bits = DibPixelBytes(dib, count);
+        ASSERT_EQ(count, 12000u * 3000u);
+        const std::uint8_t* top = bits + count - 12000;
+        EXPECT_EQ(top[0], 0x11);
+        EXPECT_EQ(top[4], 0x22);
+        EXPECT_EQ(top[5], 0x33);
+        EXPECT_EQ(CountNonZeroPixelBytes(dib), 6u);
+        FreeImageDib(dib);
+    }
+}
+
 }  // namespace

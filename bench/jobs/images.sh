@@ -29,11 +29,14 @@ images_job() {  # images_job LABEL FILE PEERNAME REFERENCE-HASH-COMMAND -- PEER-
     bench_report "$label" "$ours" "$peer" "$peer_time"
 }
 
+# Like with like: both sides decode every row of the same file with the same library, the
+# integer slow DCT at full size and no quantising, to 8-bit triples (our blue, green, red; its red,
+# green, blue), checked equal by hash first. djpeg streams its rows to /dev/null and never holds
+# the picture; the loader's output is the whole 36 MB bitmap, so it pays for that memory (on huge
+# pages, a few dozen faults). The second job keeps djpeg's picture too, in a file on /dev/shm.
+echo "jpeg: both decode all rows, integer DCT, 8-bit triples; djpeg to /dev/null, ours into the whole bitmap"
 images_job "jpeg 4000x3000" "$BENCH_DATA/images.jpg" djpeg \
     "djpeg -dct int -pnm '$BENCH_DATA/images.jpg'" -- djpeg -dct int -pnm -outfile /dev/null "$BENCH_DATA/images.jpg"
-# The loader always builds the whole 36 MB bitmap in memory; djpeg writing to /dev/null never
-# holds it. The same job with djpeg's picture kept in memory (a file on /dev/shm) shows what the
-# bitmap itself costs.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     images_shm=/dev/shm/orbelane-bench-images.ppm
     images_job "jpeg 4000x3000 kept in memory" "$BENCH_DATA/images.jpg" djpeg \
