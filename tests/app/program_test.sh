@@ -13,6 +13,21 @@ title='Orbelane for Windows 95\NT'
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Clicks BUTTON on the tray icon until CHECK holds (a few tries): a click that reaches the icon
+# while the tray host is still embedding it is lost, and that is the host's doing, not ours.
+click_icon_until() {
+    local button=$1 try i
+    shift
+    for try in 1 2 3 4 5; do
+        xdotool mousemove --window "$(tray_icon)" 10 10 click "$button"
+        for i in $(seq 1 50); do
+            if "$@" >/dev/null 2>&1; then return 0; fi
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
 # Waits (up to 60 s; a loaded machine can be slow to map windows) until the command succeeds.
 wait_for() {
     local i
@@ -89,18 +104,15 @@ tray)
     xdotool windowminimize "$win"
     wait_for has_tray_icon || fail "no tray icon after minimising"
     wait_for is_withdrawn "$win" || fail "window still in the task list: $(window_state "$win")"
-    icon=$(tray_icon)
     # Right click: the capture popup opens (and Escape closes it); the window stays in the tray.
-    xdotool mousemove --window "$icon" 10 10 click 3
-    wait_for popup_shown || fail "right click did not open the popup"
+    click_icon_until 3 popup_shown || fail "right click did not open the popup"
     cursor_y=$(xdotool getmouselocation --shell | sed -n 's/^Y=//p')
     [ "$(popup_top)" -eq $((cursor_y - 100)) ] || fail "popup at y=$(popup_top), cursor at y=$cursor_y"
     xdotool key Escape
     wait_for popup_closed || fail "popup not closed"
     wait_for sh -c "! xwininfo -root -tree | grep -q '\"orbelane\": (\"orbelane\" \"Orbelane\")  [0-9]*x[0-9]*+[0-9]*+[0-9]*  +[0-9]'" || true
     is_withdrawn "$win" || fail "the popup restored the window"
-    xdotool mousemove --window "$icon" 10 10 click 1
-    wait_for is_state "$win" Normal || fail "left click did not restore the window"
+    click_icon_until 1 is_state "$win" Normal || fail "left click did not restore the window"
     wait_for sh -c "! xwininfo -root -tree | awk '/\\(\"orbelane\" \"Orbelane\"\\)/ && / 22x22\\+/' | grep -q ." \
         || fail "tray icon not removed"
     close_through_menu
@@ -133,8 +145,7 @@ start-hidden)
     # Parked off screen, then minimised into the tray a second later.
     wait_for has_tray_icon || fail "no tray icon after a hidden start"
     wait_for is_withdrawn "$win" || fail "hidden start left the window in the task list: $(window_state "$win") $(xwininfo -id "$win" | grep "Map State")"
-    xdotool mousemove --window "$(tray_icon)" 10 10 click 1
-    wait_for is_state "$win" Normal || fail "left click did not restore the window"
+    click_icon_until 1 is_state "$win" Normal || fail "left click did not restore the window"
     x=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *//p')
     [ "$x" -gt -1000 ] || fail "window still parked at x=$x"
     close_through_menu
