@@ -74,6 +74,22 @@ bool ApplyZip64Sizes(const std::uint8_t* extra, std::size_t length, bool local, 
     return false;
 }
 
+// The fields a local header and a central header share, in the same order: version needed,
+// flags, method, time, date, CRC-32, the two 32-bit sizes, name and extra-field lengths.
+void DecodeEntryFields(const std::uint8_t* h, ZipFile& rec)
+{
+    rec.VersionNeeded = GetU16(h + 0);
+    rec.Flags = GetU16(h + 2);
+    rec.Method = GetU16(h + 4);
+    rec.FileTime = GetU16(h + 6);
+    rec.FileDate = GetU16(h + 8);
+    rec.Crc32 = GetU32(h + 10);
+    rec.CompressedSize = GetU32(h + 14);
+    rec.UncompressedSize = GetU32(h + 18);
+    rec.NameLength = GetU16(h + 22);
+    rec.ExtraLength = GetU16(h + 24);
+}
+
 }  // namespace
 
 // One reading of one archive. Positions are unsigned 64-bit, every read is checked against
@@ -246,18 +262,9 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadLocalHeaders()
         std::uint8_t h[26];
         if (!Read(h, sizeof h))
             return TWalkEnd::Damaged;
-        rec.VersionNeeded = GetU16(h + 0);
-        rec.Flags = GetU16(h + 2);
-        rec.Method = GetU16(h + 4);
-        rec.FileTime = GetU16(h + 6);
-        rec.FileDate = GetU16(h + 8);
-        rec.Crc32 = GetU32(h + 10);
         const std::uint32_t rawCompressed = GetU32(h + 14);
         const std::uint32_t rawUncompressed = GetU32(h + 18);
-        rec.CompressedSize = rawCompressed;
-        rec.UncompressedSize = rawUncompressed;
-        rec.NameLength = GetU16(h + 22);
-        rec.ExtraLength = GetU16(h + 24);
+        DecodeEntryFields(h, rec);
         if (!ReadName(rec.NameLength, rec.Flags, rec.FileName))
             return TWalkEnd::Damaged;
         if (rec.ExtraLength > size - pos_)
@@ -374,18 +381,10 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadCentralDirectory()
         std::uint8_t h[42];
         if (!Read(h, sizeof h))
             return TWalkEnd::RanOut;
-        rec.VersionNeeded = GetU16(h + 2);
-        rec.Flags = GetU16(h + 4);
-        rec.Method = GetU16(h + 6);
-        rec.FileTime = GetU16(h + 8);
-        rec.FileDate = GetU16(h + 10);
-        rec.Crc32 = GetU32(h + 12);
         const std::uint32_t rawCompressed = GetU32(h + 16);
         const std::uint32_t rawUncompressed = GetU32(h + 20);
-        rec.CompressedSize = rawCompressed;
-        rec.UncompressedSize = rawUncompressed;
-        rec.NameLength = GetU16(h + 24);
-        rec.ExtraLength = GetU16(h + 26);
+        // A central header is a local one with the "version made by" word in front.
+        DecodeEntryFields(h + 2, rec);
         const std::uint16_t commentLength = GetU16(h + 28);
         if (!ReadName(rec.NameLength, rec.Flags, rec.FileName))
             return TWalkEnd::RanOut;
