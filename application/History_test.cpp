@@ -1,7 +1,7 @@
 #include "History.h"
 
 #include "RegIniFile.h"
-#include "ScopedConfigHome_test.h"
+#include "ScopedConfigHome.h"
 #include "Settings.h"
 #include "SysUtils.h"
 

@@ -7,8 +7,9 @@
 
 #include "MessageBox.h"
 #include "PageControl.h"
-#include "ScopedConfigHome_test.h"
+#include "ScopedConfigHome.h"
 #include "StatusBar.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -118,7 +119,8 @@ protected:
     }
 
     TScopedConfigHome config_;
-    QTemporaryDir temp_;
+    // A fresh folder for each test, inside the test program's scratch folder.
+    QTemporaryDir temp_{QString::fromStdString(TestTempDir()) + QStringLiteral("/pages-XXXXXX")};
     QStringList messages_;
     std::unique_ptr<TMainForm> form_;
 };

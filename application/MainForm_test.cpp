@@ -5,7 +5,7 @@
 #include "History.h"
 #include "MessageBox.h"
 #include "RegIniFile.h"
-#include "ScopedConfigHome_test.h"
+#include "ScopedConfigHome.h"
 #include "Settings.h"
 #include "TrayIcon.h"
 

@@ -4,7 +4,7 @@
 
 #include "MessageBox.h"
 #include "RegIniFile.h"
-#include "ScopedConfigHome_test.h"
+#include "ScopedConfigHome.h"
 #include "Settings.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "ZipMemberRows.h"
 
 #include "ExtListView.h"
-#include "LzhLister.h"
+#include "MemberMask.h"
 #include "MessageBox.h"
 
 #include <QDate>

@@ -1,3 +1,3 @@
 # Archive listing beside "unzip -l" (bench/jobs/archives.sh).
 add_executable(archive_listing_bench ${CMAKE_CURRENT_LIST_DIR}/ArchiveListing_bench.cpp)
-target_link_libraries(archive_listing_bench PRIVATE orbelane_application orbelane_zip_reader benchmark::benchmark)
+target_link_libraries(archive_listing_bench PRIVATE orbelane_application benchmark::benchmark)

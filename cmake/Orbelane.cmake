@@ -1,10 +1,60 @@
 # Helpers every folder uses to declare its tests and fuzz targets.
 
-# Each library target turns on moc/uic/rcc for itself.
+# Each library target turns on moc/uic/rcc for itself. A library needs its layer declared first.
 function(orbelane_library name)
+  get_property(layers GLOBAL PROPERTY ORBELANE_LAYERS)
+  if(NOT name IN_LIST layers)
+    message(FATAL_ERROR "${name}: declare its layer with orbelane_layer() in the top CMakeLists.txt")
+  endif()
   add_library(${name} STATIC ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# orbelane_layer(<library> [WIDGETS] [<library it may link>...])
+# Declares a library's place: the project's libraries it may link, all declared before it (so
+# below it), and with WIDGETS that it may link Qt Widgets. A library without WIDGETS may only
+# be allowed libraries without it.
+set(ORBELANE_WIDGET_MODULES Qt6::Widgets Qt6::PrintSupport Qt6::OpenGLWidgets)
+function(orbelane_layer name)
+  cmake_parse_arguments(L "WIDGETS" "" "" ${ARGN})
+  get_property(layers GLOBAL PROPERTY ORBELANE_LAYERS)
+  foreach(below ${L_UNPARSED_ARGUMENTS})
+    if(NOT below IN_LIST layers)
+      message(FATAL_ERROR "${name} may link only layers declared before it; ${below} is not one")
+    endif()
+    get_property(below_widgets GLOBAL PROPERTY ORBELANE_LAYER_WIDGETS_${below})
+    if(below_widgets AND NOT L_WIDGETS)
+      message(FATAL_ERROR "${name} has no widgets but would link ${below}, which has")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ORBELANE_LAYERS ${name})
+  set_property(GLOBAL PROPERTY ORBELANE_LAYER_ALLOWED_${name} ${L_UNPARSED_ARGUMENTS})
+  set_property(GLOBAL PROPERTY ORBELANE_LAYER_WIDGETS_${name} ${L_WIDGETS})
+endfunction()
+
+# Checks every declared library's link list against its layer.
+function(orbelane_check_layers)
+  get_property(layers GLOBAL PROPERTY ORBELANE_LAYERS)
+  foreach(name ${layers})
+    if(NOT TARGET ${name})
+      continue()
+    endif()
+    get_property(allowed GLOBAL PROPERTY ORBELANE_LAYER_ALLOWED_${name})
+    get_property(widgets GLOBAL PROPERTY ORBELANE_LAYER_WIDGETS_${name})
+    get_target_property(links ${name} LINK_LIBRARIES)
+    if(NOT links)
+      set(links "")
+    endif()
+    foreach(link ${links})
+      if(link MATCHES "^orbelane_" AND NOT link IN_LIST allowed)
+        message(FATAL_ERROR "${name} links ${link}, which its layer does not allow")
+      endif()
+      if(link IN_LIST ORBELANE_WIDGET_MODULES AND NOT widgets)
+        message(FATAL_ERROR "${name} links ${link}, but only the widget libraries may")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # orbelane_add_test(<name> SOURCES ... [LIBS ...] [GUI] [XVFB] [WM] [TIMEOUT s])

@@ -1,7 +1,6 @@
 #include "DibToBitmap.h"
 
 #include "ImageLoader_p.h"
-#include "MessageBox.h"
 
 #include <QGuiApplication>
 
@@ -180,9 +179,6 @@ QImage DecodeRunLength(std::span<const std::uint8_t> block, const TDibInfo& info
     return image;
 }
 
-// The program's box stands in for the loader's hook as soon as this file is linked in.
-[[maybe_unused]] const bool kWarningBoxInstalled = (InstallJpegWarningBox(), true);
-
 }  // namespace
 
 QImage DibToImage(std::span<const std::uint8_t> block)
@@ -203,19 +199,4 @@ QPixmap DibToBitmap(TPackedDib dib)
     if (image.isNull())
         return {};
     return QPixmap::fromImage(image);
-}
-
-bool ShowJpegWarningBox(const std::string& text, const std::string& caption)
-{
-    TMessageBoxRequest request;
-    request.title = QString::fromStdString(caption);
-    request.text = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    request.icon = TMsgIcon::Stop;
-    request.buttons = TMsgButtons::OkCancel;
-    return ShowMessageBox(nullptr, request) == TMsgResult::Ok;
-}
-
-void InstallJpegWarningBox()
-{
-    SetJpegWarningHook(ShowJpegWarningBox);
 }

@@ -53,8 +53,8 @@ extern std::uint8_t DitherMode;
 extern bool TwoPassQuantize;
 
 // The JPEG reader asks this hook what to do with the first warning of an image: true goes on
-// (OK), false stops the load (Cancel). Without a hook the load goes on. DibToBitmap.cpp
-// installs the program's warning box.
+// (OK), false stops the load (Cancel). Without a hook the load goes on. The program installs
+// its warning box at start-up (application/JpegWarningBox.h).
 using TJpegWarningHook = std::function<bool(const std::string& text, const std::string& caption)>;
 void SetJpegWarningHook(TJpegWarningHook hook);
 // "Kovalith.dll - JPEG-Warnung", the caption of that box.

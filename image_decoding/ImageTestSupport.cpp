@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -19,26 +16,6 @@ std::uint32_t U32(const std::uint8_t* p)
 std::string FixturePath(const std::string& name)
 {
     return std::string(IMAGE_FIXTURE_DIR) + "/" + name;
-}
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TestTempDir()
-{
-    const char* base = std::getenv("ORBELANE_TEST_TMP");
-    std::string dir = std::string(base ? base : "/tmp") + "/images";
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 TRgbImage ReadPnm(const std::string& path)

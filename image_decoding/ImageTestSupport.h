@@ -3,6 +3,7 @@
 // decoders, and the pixels of a packed bitmap read back without the display code.
 
 #include "ImageLoader.h"
+#include "TestFiles.h"
 
 #include <QImage>
 
@@ -18,10 +19,6 @@ struct TRgbImage {
 };
 
 std::string FixturePath(const std::string& name);
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-// A private scratch folder for the running test program.
-std::string TestTempDir();
 
 // P5 or P6, any maxval, comments allowed.
 TRgbImage ReadPnm(const std::string& path);

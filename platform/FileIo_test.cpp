@@ -1,5 +1,7 @@
 #include "FileIo.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -16,8 +18,7 @@ class FileIoTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("fileio_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = TestTempDir("fileio");
         std::ofstream(dir_ / "data.bin", std::ios::binary) << "0123456789";
     }
     void TearDown() override { fs::remove_all(dir_); }

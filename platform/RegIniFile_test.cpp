@@ -1,5 +1,5 @@
 #include "RegIniFile.h"
-#include "ScopedConfigHome_test.h"
+#include "ScopedConfigHome.h"
 
 
 #include <QFile>

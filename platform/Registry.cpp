@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "RegistryFile_p.h"
+#include "XdgFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,19 +119,6 @@ TStore& Store()
 {
     static TStore store;
     return store;
-}
-
-QString ConfigHome()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return QString::fromLocal8Bit(xdg);
-    QString home = QString::fromLocal8Bit(std::getenv("HOME") ? std::getenv("HOME") : "");
-    if (home.isEmpty()) {
-        if (const passwd* pw = ::getpwuid(::getuid()))
-            home = QString::fromLocal8Bit(pw->pw_dir);
-    }
-    return home + QStringLiteral("/.config");
 }
 
 TFileStamp StampOf(const QByteArray& path)
@@ -479,7 +466,7 @@ QString RegRootName(TRegRoot root)
 
 QString RegistryFilePath()
 {
-    return ConfigHome() + QStringLiteral("/orbelane/registry.reg");
+    return XdgConfigHome() + QStringLiteral("/orbelane/registry.reg");
 }
 
 void SetRegistryNoticeHook(TRegistryNoticeHook hook)

@@ -1,5 +1,5 @@
 #include "Registry.h"
-#include "ScopedConfigHome_test.h"
+#include "ScopedConfigHome.h"
 
 #include <QDir>
 #include <QFile>

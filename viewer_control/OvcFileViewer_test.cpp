@@ -5,6 +5,8 @@
 #include "OvcController.h"
 #include "OvcExceptions.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -66,19 +68,9 @@ private:
     TTestFileViewer* viewer_;
 };
 
-fs::path TestDir()
-{
-    const char* tmp = std::getenv("ORBELANE_TEST_TMP");
-    fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("fileviewer_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
-
 QString WriteFile(const std::string& leaf, const std::string& bytes)
 {
-    const fs::path path = TestDir() / leaf;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return QString::fromStdString(path.string());
+    return QString::fromStdString(WriteTempFile(leaf, bytes));
 }
 
 std::string Repeat(const std::string& unit, int count)
@@ -124,7 +116,7 @@ TEST(FileViewer, EmptyNameStaysClosedWithoutError)
 // A bound Unix socket: open() refuses it with ENXIO, which has no code of its own.
 std::string MakeSocket()
 {
-    const std::string path = (TestDir() / "sock").string();
+    const std::string path = (fs::path(TestTempDir()) / "sock").string();
     ::unlink(path.c_str());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr {};
@@ -145,10 +137,10 @@ TEST(FileViewer, OpenErrorsRaiseTheirMessages)
         int code;
         const char* message;
     } rows[] = {
-        {"missing file", QString::fromStdString((TestDir() / "missing.txt").string()), 2, "Viewer: file not found"},
-        {"missing folder", QString::fromStdString((TestDir() / "none/x.txt").string()), 3,
+        {"missing file", QString::fromStdString((fs::path(TestTempDir()) / "missing.txt").string()), 2, "Viewer: file not found"},
+        {"missing folder", QString::fromStdString((fs::path(TestTempDir()) / "none/x.txt").string()), 3,
          "Viewer: path not found or invalid file name"},
-        {"directory", QString::fromStdString(TestDir().string()), 5, "Viewer: file access denied"},
+        {"directory", QString::fromStdString(fs::path(TestTempDir()).string()), 5, "Viewer: file access denied"},
         {"device", QStringLiteral("/dev/null"), 5, "Viewer: file access denied"},
         {"socket", QString::fromStdString(socketPath), ENXIO, "Viewer triggered I/O error 6"},
     };

@@ -146,7 +146,7 @@ TEST(ZipFileReader, OrdinaryArchiveIsReadAlongItsLocalHeaders)
     TZipFileReader reader;
     Read(reader, FixturePath("r.zip"));
     // Only a walk along the local headers leaves the whole file size here.
-    EXPECT_EQ(reader.FileSize(), ReadBytes(FixturePath("r.zip")).size());
+    EXPECT_EQ(reader.FileSize(), ReadFileBytes(FixturePath("r.zip")).size());
     const auto& first = reader.Entries().front();
     EXPECT_EQ(first.FileName, "empty/");
     EXPECT_EQ(first.NameLength, 6);
@@ -156,7 +156,7 @@ TEST(ZipFileReader, DirectoryReadingSumsItsRecordsIntoFileSize)
 {
     // (file size - end record offset - 8) plus, for each directory entry, its record after
     // the signature and its compressed size.
-    const auto bytes = ReadBytes(FixturePath("stub_A.zip"));
+    const auto bytes = ReadFileBytes(FixturePath("stub_A.zip"));
     const auto ends = FindAll(bytes, 0x06054B50);
     std::uint64_t expected = bytes.size() - ends.back() - 8;
     for (const std::size_t at : FindAll(bytes, 0x02014B50)) {
@@ -208,7 +208,7 @@ TEST(ZipFileReader, FirstDisketteOfASpannedSetAsksForTheLastOne)
 
 TEST(ZipFileReader, DirectoryOnAnotherDisketteIsAskedForByNumber)
 {
-    const auto bytes = ReadBytes(FixturePath("spancd.zip"));
+    const auto bytes = ReadFileBytes(FixturePath("spancd.zip"));
     const auto ends = FindAll(bytes, 0x06054B50);
     ASSERT_FALSE(ends.empty());
     const std::uint16_t thisDisk = zip_reader::GetU16(bytes.data() + ends.back() + 4);
@@ -225,19 +225,19 @@ TEST(ZipFileReader, DirectoryOnAnotherDisketteIsAskedForByNumber)
 TEST(ZipFileReader, DirectoryBreakingOffAsksForTheNextDiskette)
 {
     // Cut the last directory entry of a stub archive in two: the directory runs out.
-    auto bytes = ReadBytes(FixturePath("stub_A.zip"));
+    auto bytes = ReadFileBytes(FixturePath("stub_A.zip"));
     const auto centrals = FindAll(bytes, 0x02014B50);
     ASSERT_EQ(centrals.size(), 8u);
     bytes.resize(centrals.back() + 20);
-    const std::string path = WriteBytes("cut_directory.zip", bytes);
+    const std::string path = WriteTempFile("cut_directory.zip", bytes);
     TZipFileReader reader;
     // The end record is gone with the cut; give the file one back that points at the directory.
-    const auto full = ReadBytes(FixturePath("stub_A.zip"));
+    const auto full = ReadFileBytes(FixturePath("stub_A.zip"));
     const auto ends = FindAll(full, 0x06054B50);
     bytes.insert(bytes.end(), full.begin() + static_cast<std::ptrdiff_t>(ends.back()), full.end());
     // Its directory now ends early: make the last entry's name run past the file.
     PutU16(bytes, centrals.back() + 28, 0xFFFF);
-    WriteBytes("cut_directory.zip", bytes);
+    WriteTempFile("cut_directory.zip", bytes);
     const TReading r = Read(reader, path, {true});
     EXPECT_EQ(r.events.size(), 7u);
     ASSERT_GE(r.prompts.size(), 1u);
@@ -255,7 +255,7 @@ TEST(ZipFileReader, MissingOrIrregularFilesChangeNothing)
     EXPECT_THROW(reader.FileSize(), zip_reader::EInvalidOperation);
     Read(reader, FixturePath("r.zip"));
     ASSERT_EQ(reader.FileCount(), 8u);
-    for (const std::string& path : {FixturePath("no_such.zip"), FixturePath("tree"), TempPath("fifo.zip")}) {
+    for (const std::string& path : {FixturePath("no_such.zip"), FixturePath("tree"), TestTempPath("fifo.zip")}) {
         SCOPED_TRACE(path);
         if (path.ends_with("fifo.zip")) {
             std::remove(path.c_str());
@@ -278,7 +278,7 @@ TEST(ZipFileReader, FilesThatAreNoArchiveListNothing)
              {"empty.zip", {}}, {"three.zip", {'P', 'K', 3}}, {"noise.zip", noise}, {"marker_only.zip", {'P', 'K', 5, 6}}}) {
         SCOPED_TRACE(name);
         TZipFileReader reader;
-        const TReading r = Read(reader, WriteBytes(name, bytes));
+        const TReading r = Read(reader, WriteTempFile(name, bytes));
         EXPECT_TRUE(r.events.empty());
         EXPECT_EQ(reader.FileCount(), 0u);
     }
@@ -286,7 +286,7 @@ TEST(ZipFileReader, FilesThatAreNoArchiveListNothing)
 
 TEST(ZipFileReader, EveryTruncationReportsAPrefixOfTheList)
 {
-    const auto full = ReadBytes(FixturePath("r.zip"));
+    const auto full = ReadFileBytes(FixturePath("r.zip"));
     TZipFileReader reference;
     Read(reference, FixturePath("r.zip"));
     const auto all = FromReader(reference.Entries());
@@ -294,7 +294,7 @@ TEST(ZipFileReader, EveryTruncationReportsAPrefixOfTheList)
         SCOPED_TRACE(length);
         const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
         TZipFileReader reader;
-        const TReading r = Read(reader, WriteBytes("truncated.zip", cut));
+        const TReading r = Read(reader, WriteTempFile("truncated.zip", cut));
         const auto got = FromReader(r.events);
         ASSERT_LE(got.size(), all.size());
         EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin()));
@@ -362,7 +362,7 @@ class ZipDamage : public testing::TestWithParam<TDamage> {};
 TEST_P(ZipDamage, StopsCleanlyWithWhatItRead)
 {
     const TDamage d = GetParam();
-    auto bytes = ReadBytes(FixturePath(d.archive));
+    auto bytes = ReadFileBytes(FixturePath(d.archive));
     const auto locals = FindAll(bytes, 0x04034B50);
     const auto centrals = FindAll(bytes, 0x02014B50);
     const auto ends = FindAll(bytes, 0x06054B50);
@@ -371,7 +371,7 @@ TEST_P(ZipDamage, StopsCleanlyWithWhatItRead)
     TZipFileReader reference;
     Read(reference, FixturePath(d.archive));
     TZipFileReader reader;
-    const TReading r = Read(reader, WriteBytes(std::string(d.name) + ".zip", bytes));
+    const TReading r = Read(reader, WriteTempFile(std::string(d.name) + ".zip", bytes));
     EXPECT_EQ(r.events.size(), d.expectedCount);
     EXPECT_EQ(r.prompts.size(), d.prompts);
     // Whatever was listed has sound sizes: never all ones, never beyond a 64-bit guess.
@@ -386,11 +386,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ZipDamage, testing::ValuesIn(kDamage),
 
 TEST(ZipFileReader, DirectoryOnAnotherDisketteIsReadAfterOk)
 {
-    auto bytes = ReadBytes(FixturePath("stub_A.zip"));
+    auto bytes = ReadFileBytes(FixturePath("stub_A.zip"));
     PutU16(bytes, FindAll(bytes, 0x06054B50).back() + 6, 1);
     TZipFileReader reader;
     // OK: the "diskette" now in the drive is the same file, whose directory is where it says.
-    const TReading r = Read(reader, WriteBytes("disk2.zip", bytes), {true});
+    const TReading r = Read(reader, WriteTempFile("disk2.zip", bytes), {true});
     EXPECT_EQ(r.prompts.size(), 1u);
     EXPECT_EQ(r.events.size(), 8u);
 }
@@ -469,7 +469,7 @@ TEST(ZipInput, BlockSearchFindsWhatAByteSearchFinds)
                 break;
             }
         zip_reader::TZipInput input;
-        ASSERT_EQ(input.Open(WriteBytes("search.bin", copy)), 0);
+        ASSERT_EQ(input.Open(WriteTempFile("search.bin", copy)), 0);
         std::uint64_t found = 0;
         const bool ok = input.FindLastEndRecord(found);
         EXPECT_EQ(ok, expected != SIZE_MAX);

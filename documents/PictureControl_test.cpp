@@ -1,0 +1,183 @@
+#include "PictureControl.h"
+#include "ViewFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+
+namespace {
+
+QImage Grab(TImage& image, QSize size)
+{
+    image.resize(size);
+    return image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(TImage, ShowsMetafileCentred)
+{
+    TImage image;
+    image.setObjectName("Image1");
+    QString error;
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("shapes.wmf"), &error)) << error.toStdString();
+    EXPECT_EQ(image.Format(), TPictureFormat::Metafile);
+    EXPECT_EQ(image.PictureSize(), QSize(200, 100));
+    EXPECT_EQ(image.OriginalBytes(), ViewsFileBytes(ViewsFixture("shapes.wmf")));
+    const QImage shot = Grab(image, QSize(300, 200));
+    // The picture lies at (50, 50): its red square at 60..140, its ellipse centred at (200, 100).
+    EXPECT_EQ(shot.pixel(100, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(200, 100), qRgb(0, 0, 255));
+    EXPECT_NE(shot.pixel(55, 55), qRgb(255, 0, 0));
+    EXPECT_NE(shot.pixel(145, 100), qRgb(255, 0, 0));
+}
+
+TEST(TImage, ShowsBitmapAndKeepsItsBytes)
+{
+    TImage image;
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("halves.bmp")));
+    EXPECT_EQ(image.Format(), TPictureFormat::Bitmap);
+    EXPECT_EQ(image.PictureSize(), QSize(8, 4));
+    const QImage shot = Grab(image, QSize(18, 14));
+    EXPECT_EQ(shot.pixel(6, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(11, 6), qRgb(0, 0, 255));
+    image.SetCenter(false);
+    const QImage topLeft = Grab(image, QSize(18, 14));
+    EXPECT_EQ(topLeft.pixel(1, 1), qRgb(255, 0, 0));
+
+    const QString saved = ViewsTempPath("saved_copy.bmp");
+    ASSERT_TRUE(image.SaveToFile(saved));
+    EXPECT_EQ(ViewsFileBytes(saved), ViewsFileBytes(ViewsFixture("halves.bmp")));
+}
+
+TEST(TImage, IconShowsItsDesktopSize)
+{
+    TImage image;
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("icon_two_sizes.ico")));
+    EXPECT_EQ(image.Format(), TPictureFormat::Icon);
+    EXPECT_EQ(image.PictureSize(), QSize(32, 32));
+    EXPECT_EQ(image.ToImage().pixel(16, 16), qRgb(0, 0, 255));
+    const QString saved = ViewsTempPath("saved_copy.ico");
+    ASSERT_TRUE(image.SaveToFile(saved));
+    EXPECT_EQ(ViewsFileBytes(saved), ViewsFileBytes(ViewsFixture("icon_two_sizes.ico")));
+}
+
+TEST(TImage, MetafileSavesItsOwnBytes)
+{
+    TImage image;
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("lines_text.wmf")));
+    const QString saved = ViewsTempPath("saved_copy.wmf");
+    ASSERT_TRUE(image.SaveToFile(saved));
+    EXPECT_EQ(ViewsFileBytes(saved), ViewsFileBytes(ViewsFixture("lines_text.wmf")));
+}
+
+TEST(TImage, LoadFailuresKeepThePicture)
+{
+    const QString badBmp = ViewsTempPath("not_a_bitmap.bmp");
+    {
+        QFile f(badBmp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM this is no bitmap");
+    }
+    const QString badIco = ViewsTempPath("not_an_icon.ICO");
+    {
+        QFile f(badIco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\0\0\1\0\1\0junk", 12);
+    }
+    const QString dir = ViewsTempPath("folder.bmp");
+    QDir().mkpath(dir);
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {ViewsFixture("pandoc_styled.rtf"), "Unknown picture file extension (.rtf)"},
+        {badBmp, "Bitmap image is not valid"},
+        {badIco, "Icon image is not valid"},
+        {ViewsFixture("bad_header.wmf"), "Metafile is not valid"},
+        {ViewsTempPath("missing.bmp"), "Cannot open file \"" + ViewsTempPath("missing.bmp") + "\". The system cannot find the file specified."},
+        {dir, "Cannot open file \"" + dir + "\". Access is denied."},
+    };
+    TImage image;
+    ASSERT_TRUE(image.LoadFromFile(ViewsFixture("halves.bmp")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString error;
+        EXPECT_FALSE(image.LoadFromFile(c.file, &error));
+        EXPECT_EQ(error.toStdString(), c.message.toStdString());
+        EXPECT_EQ(image.Format(), TPictureFormat::Bitmap);
+        EXPECT_EQ(image.PictureSize(), QSize(8, 4));
+    }
+}
+
+TEST(TImage, TruncatedMetafileShowsWhatItHas)
+{
+    TImage image;
+    EXPECT_TRUE(image.LoadFromFile(ViewsFixture("truncated_record.wmf")));
+    EXPECT_EQ(image.Format(), TPictureFormat::Metafile);
+}
+
+TEST(TImage, ProgramBitmapSavesAsBmp)
+{
+    QImage red(5, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    TImage image;
+    QSignalSpy changed(&image, &TImage::PictureChanged);
+    image.SetBitmap(red);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(image.OriginalBytes().isEmpty());
+    const QString saved = ViewsTempPath("program.bmp");
+    ASSERT_TRUE(image.SaveToFile(saved));
+    EXPECT_TRUE(ViewsFileBytes(saved).startsWith("BM"));
+    QImage back(saved, "BMP");
+    ASSERT_EQ(back.size(), QSize(5, 3));
+    EXPECT_EQ(back.pixel(2, 1), qRgb(255, 0, 0));
+    QString error;
+    EXPECT_FALSE(image.SaveToFile(ViewsTempPath("no_such_dir/x.bmp"), &error));
+    EXPECT_TRUE(error.startsWith("Cannot create file \"")) << error.toStdString();
+}
+
+TEST(TImage, ClipboardRoundTrip)
+{
+    TImage source;
+    ASSERT_TRUE(source.LoadFromFile(ViewsFixture("halves.bmp")));
+    ASSERT_TRUE(source.CopyToClipboard());
+    TImage target;
+    EXPECT_FALSE(target.IsEmpty() && !target.PasteFromClipboard());
+    EXPECT_EQ(target.Format(), TPictureFormat::Bitmap);
+    EXPECT_EQ(target.ToImage().convertToFormat(QImage::Format_RGB32).pixel(6, 1), qRgb(0, 0, 255));
+
+    TImage meta;
+    ASSERT_TRUE(meta.LoadFromFile(ViewsFixture("shapes.wmf")));
+    ASSERT_TRUE(meta.CopyToClipboard());
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("image/x-wmf"), ViewsFileBytes(ViewsFixture("shapes.wmf")));
+    TImage pasted;
+    ASSERT_TRUE(pasted.PasteFromClipboard());
+    EXPECT_EQ(pasted.Format(), TPictureFormat::Metafile);
+    EXPECT_EQ(pasted.PictureSize(), QSize(200, 100));
+
+    QApplication::clipboard()->setText("no picture");
+    EXPECT_FALSE(pasted.PasteFromClipboard());
+    EXPECT_EQ(pasted.Format(), TPictureFormat::Metafile);
+    TImage empty;
+    EXPECT_FALSE(empty.CopyToClipboard());
+}
+
+TEST(TImage, CanvasStretchDrawOnEmptyControl)
+{
+    TImage image;
+    image.resize(40, 20);
+    QImage blue(2, 2, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    image.CanvasStretchDraw(QRect(0, 0, 39, 19), blue);
+    EXPECT_EQ(image.Format(), TPictureFormat::Bitmap);
+    EXPECT_EQ(image.PictureSize(), QSize(40, 20));
+    EXPECT_EQ(image.ToImage().pixel(20, 10), qRgb(0, 0, 255));
+}
+
+} // namespace

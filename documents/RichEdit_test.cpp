@@ -1,0 +1,285 @@
+#include "RichEdit.h"
+#include "ViewFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QUrl>
+
+#include <vector>
+
+namespace {
+
+QTextCharFormat FormatAt(TRichEdit& edit, const QString& text)
+{
+    const int at = edit.toPlainText().indexOf(text);
+    EXPECT_GE(at, 0) << text.toStdString();
+    QTextCursor c(edit.document());
+    c.setPosition(at + 1);
+    return c.charFormat();
+}
+
+TEST(DecodePlainText, Utf8ElseWindows1252)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"ascii", "abc", "abc"},
+        {"utf8", "caf\xC3\xA9 \xE2\x82\xAC", QString::fromUtf8("café €")},
+        {"utf8_bom", "\xEF\xBB\xBFx", "x"},
+        {"cp1252", "caf\xE9 \x80", QString::fromUtf8("café €")},
+        {"broken_utf8_is_1252", "\xC3\x28", QString::fromUtf8("Ã(")},
+        {"crlf", "a\r\nb\rc\nd", "a\nb\nc\nd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodePlainText(c.bytes).toStdString(), c.text.toStdString());
+    }
+}
+
+TEST(TRichEdit, LoadsRtfFormatted)
+{
+    TRichEdit edit;
+    QString error;
+    ASSERT_TRUE(edit.LoadFromFile(ViewsFixture("wordpad_like.rtf"), &error)) << error.toStdString();
+    EXPECT_EQ(edit.FileName(), ViewsFixture("wordpad_like.rtf"));
+    EXPECT_TRUE(edit.toPlainText().startsWith("Plain Arial text.\nBold, italic"));
+    EXPECT_FALSE(edit.toPlainText().contains("rtf1"));
+    EXPECT_EQ(FormatAt(edit, "Bold").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(FormatAt(edit, "italic").fontItalic());
+    EXPECT_TRUE(FormatAt(edit, "underlined").fontUnderline());
+    EXPECT_TRUE(FormatAt(edit, "struck").fontStrikeOut());
+    EXPECT_EQ(FormatAt(edit, "Red text").foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(FormatAt(edit, "big blue").fontPointSize(), 16);
+    EXPECT_EQ(FormatAt(edit, "Centred").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    EXPECT_EQ(edit.document()->findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(edit.document()->findBlockByNumber(4).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(edit.document()->findBlockByNumber(5).blockFormat().tabPositions().size(), 2);
+}
+
+TEST(TRichEdit, PlainTextModeShowsTheSource)
+{
+    TRichEdit edit;
+    edit.SetPlainTextMode(true);
+    ASSERT_TRUE(edit.LoadFromFile(ViewsFixture("wordpad_like.rtf")));
+    EXPECT_TRUE(edit.toPlainText().startsWith("{\\rtf1\\ansi"));
+    // Switching the mode alone does not reload.
+    edit.SetPlainTextMode(false);
+    EXPECT_TRUE(edit.toPlainText().startsWith("{\\rtf1\\ansi"));
+}
+
+TEST(TRichEdit, RtfPictureIsShown)
+{
+    QImage png(4, 4, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    const QByteArray rtf = "{\\rtf1 a{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + bytes.toHex() + "}b}";
+    TRichEdit edit;
+    edit.LoadFromBytes(rtf);
+    int images = 0;
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                ++images;
+                const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                EXPECT_EQ(f.width(), 40);
+                EXPECT_EQ(f.height(), 20);
+            }
+    EXPECT_EQ(images, 1);
+    EXPECT_EQ(edit.toPlainText(), QString("a") + QChar(0xFFFC) + "b");
+}
+
+TEST(TRichEdit, RtfCodePagesBeyondWindows1252)
+{
+    TRichEdit edit;
+    edit.LoadFromBytes("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset161 Arial;}"
+                       "{\\f2\\fcharset238 Arial;}{\\f3\\fcharset128 MS Gothic;}}"
+                       "\\f0\\'cf\\'f0\\'e8 \\f1\\'e1 \\f2\\'b9 \\f3\\'e9}");
+    // Cyrillic, Greek, Central European; a double-byte page falls back to Windows-1252.
+    EXPECT_EQ(edit.toPlainText().toStdString(), "\xD0\x9F\xD1\x80\xD0\xB8 \xCE\xB1 \xC4\x85 \xC3\xA9");
+}
+
+TEST(TRichEdit, RtfMetafileAndBitmapPicturesAreShown)
+{
+    // A metafile without placeable header, as \\wmetafile8 holds it, and a bare DIB.
+    QByteArray wmf = ViewsFileBytes(ViewsFixture("no_placeable.wmf"));
+    const QByteArray dib = QByteArray::fromHex("2800000001000000010000000100180000000000000000000000000000000000000000000000000000"
+                                                 "00ff00");
+    const QByteArray rtf = "{\\rtf1{\\pict\\wmetafile8\\picwgoal900\\pichgoal450 " + wmf.toHex()
+                           + "}{\\pict\\dibitmap0\\picwgoal150\\pichgoal150 " + dib.toHex() + "}}";
+    TRichEdit edit;
+    edit.LoadFromBytes(rtf);
+    std::vector<QImage> images;
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                images.push_back(edit.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>());
+            }
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images[0].size(), QSize(60, 30));
+    EXPECT_EQ(images[0].pixel(30, 15), qRgb(0, 0, 0));
+    ASSERT_EQ(images[1].size(), QSize(1, 1));
+    EXPECT_EQ(images[1].pixel(0, 0), qRgb(255, 0, 0));
+}
+
+TEST(TRichEdit, BrokenRtfShowsWhatItCan)
+{
+    TRichEdit edit;
+    edit.LoadFromBytes("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 cut here \\b bold");
+    EXPECT_EQ(edit.toPlainText(), "cut here bold");
+    edit.LoadFromBytes(QByteArray(100000, '{').prepend("{\\rtf1 x"));
+    EXPECT_EQ(edit.toPlainText(), "x");
+}
+
+TEST(TRichEdit, LoadErrorsKeepTheText)
+{
+    TRichEdit edit;
+    edit.LoadFromBytes("kept");
+    const QString missing = ViewsFixture("no_such_file.txt");
+    const QString dir = ViewsFixture("");
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {missing, "Cannot open file \"" + missing + "\". The system cannot find the file specified."},
+        {ViewsFixture("no_dir/x.txt"), "Cannot open file \"" + ViewsFixture("no_dir/x.txt") + "\". The system cannot find the path specified."},
+        {dir, "Cannot open file \"" + dir + "\". Access is denied."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString error;
+        EXPECT_FALSE(edit.LoadFromFile(c.file, &error));
+        EXPECT_EQ(error.toStdString(), c.message.toStdString());
+        EXPECT_EQ(edit.toPlainText(), "kept");
+    }
+}
+
+TEST(TRichEdit, PendingFileLoadsAtFirstShow)
+{
+    const QString path = ViewsTempFile("pending.txt", "later");
+    TRichEdit edit;
+    edit.SetPendingFile(path);
+    EXPECT_TRUE(edit.HasPendingFile());
+    EXPECT_EQ(edit.toPlainText(), "");
+    edit.show();
+    EXPECT_FALSE(edit.HasPendingFile());
+    EXPECT_EQ(edit.toPlainText(), "later");
+
+    TRichEdit failing;
+    QSignalSpy failed(&failing, &TRichEdit::LoadFailed);
+    failing.SetPendingFile(ViewsFixture("no_such_file.txt"));
+    failing.show();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed[0][0].toString().startsWith("Cannot open file"));
+
+    TRichEdit direct;
+    direct.SetPendingFile(path);
+    QString error;
+    EXPECT_TRUE(direct.LoadPendingFile(&error));
+    EXPECT_EQ(direct.toPlainText(), "later");
+}
+
+TEST(TRichEdit, SelectionChangeAndLines)
+{
+    TRichEdit edit;
+    QSignalSpy changes(&edit, &TRichEdit::SelectionChange);
+    QByteArray text;
+    for (int i = 0; i < 1300; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    edit.LoadFromBytes(text);
+    EXPECT_EQ(edit.SelStart(), 0);
+    EXPECT_EQ(edit.CaretPos(), QPoint(0, 0));
+    const int before = changes.count();
+    const int line1233 = edit.LineIndex(1233);
+    edit.SetSelStart(line1233 + 4);   // a program change fires the event too
+    EXPECT_EQ(changes.count(), before + 1);
+    EXPECT_EQ(changes.last()[0].value<TRichEdit*>(), &edit);
+    EXPECT_EQ(edit.LineFromChar(edit.SelStart()), 1233);
+    EXPECT_EQ(edit.SelStart() - edit.LineIndex(edit.LineFromChar(edit.SelStart())), 4);
+    EXPECT_EQ(edit.CaretPos(), QPoint(4, 1233));
+    edit.SetSelLength(3);
+    EXPECT_EQ(edit.SelLength(), 3);
+    EXPECT_EQ(edit.SelText(), " 12");
+    EXPECT_EQ(changes.count(), before + 2);
+    edit.SetSelStart(edit.SelStart());   // no change, no event
+    EXPECT_EQ(changes.count(), before + 3);   // the length dropped to 0: that is a change
+    edit.SetSelStart(edit.SelStart());
+    EXPECT_EQ(changes.count(), before + 3);
+}
+
+TEST(TRichEdit, FindText)
+{
+    TRichEdit edit;
+    edit.LoadFromBytes("Alpha beta alphabet ALPHA");
+    const int len = edit.GetTextLen();
+    EXPECT_EQ(len, 25);
+    struct Case {
+        const char* text;
+        int start, length, types, expected;
+    };
+    const Case cases[] = {
+        {"alpha", 0, len, 0, 0},
+        {"alpha", 1, len - 1, 0, 11},
+        {"alpha", 0, len, RichEditFind::MatchCase, 11},
+        {"alpha", 1, len - 1, RichEditFind::WholeWord, 20},
+        {"alpha", 1, len - 1, RichEditFind::WholeWord | RichEditFind::MatchCase, -1},
+        {"beta", 0, 9, 0, -1},   // the match must end inside the range
+        {"beta", 0, 10, 0, 6},
+        {"gamma", 0, -1, 0, -1},
+        {"", 0, -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(edit.FindText(c.text, c.start, c.length, c.types), c.expected);
+    }
+}
+
+TEST(TRichEdit, CopyPastePlainMode)
+{
+    TRichEdit edit;
+    edit.SetPlainTextMode(true);
+    edit.LoadFromBytes("hello world");
+    edit.SetSelStart(6);
+    edit.SetSelLength(5);
+    edit.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), "world");
+    edit.SetSelStart(0);
+    edit.SetSelLength(5);
+    edit.PasteFromClipboard();
+    EXPECT_EQ(edit.toPlainText(), "world world");
+}
+
+TEST(TRichEdit, PrintsToPagedDevice)
+{
+    TRichEdit edit;
+    edit.LoadFromFile(ViewsFixture("pandoc_styled.rtf"));
+    const QString path = ViewsTempPath("print.pdf");
+    {
+        QPdfWriter pdf(path);
+        edit.Print(pdf, "pandoc_styled.rtf");
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
+}
+
+} // namespace
