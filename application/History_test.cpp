@@ -54,11 +54,13 @@ TEST(HistoryEntry, Parses)
 {
     const TParseCase cases[] = {
         {"break byte", QStringLiteral("|7||0|||9||||C:\\LOG.TXT"), 7, 0, 9, QStringLiteral("C:\\LOG.TXT")},
-        {"record length", QStringLiteral("|6||132|||0||||/data/orders.dat"), 6, 132, 0, QStringLiteral("/data/orders.dat")},
+        {"record length", QStringLiteral("|6||132|||0||||/data/orders.dat"), 6, 132, 0,
+         QStringLiteral("/data/orders.dat")},
         {"capture page", QStringLiteral("|2||0|||0|||| "), 2, 0, 0, QStringLiteral(" ")},
         {"empty name", QStringLiteral("|1||0|||0||||"), 1, 0, 0, QString()},
         {"bars in the name", QStringLiteral("|1||0|||0|||||a||b|||c||||d"), 1, 0, 0, QStringLiteral("|a||b|||c||||d")},
-        {"newline in the name", QStringLiteral("|5||0|||0||||/tmp/two\nlines"), 5, 0, 0, QStringLiteral("/tmp/two\nlines")},
+        {"newline in the name", QStringLiteral("|5||0|||0||||/tmp/two\nlines"), 5, 0, 0,
+         QStringLiteral("/tmp/two\nlines")},
         {"any first character", QStringLiteral("x5||1|||2||||n"), 5, 1, 2, QStringLiteral("n")},
         {"kept in 16 bits", QStringLiteral("|65537||-1|||0x10||||n"), 1, 65535, 16, QStringLiteral("n")},
     };
@@ -99,10 +101,12 @@ TEST(HistoryEntry, MalformedEntriesRaiseTheConversionError)
 
 TEST(HistoryEntry, WritesAndReadsBackAnyName)
 {
-    EXPECT_EQ(MakeHistoryEntry(6, 132, 0, QStringLiteral("C:\\DATA\\ORDERS.DAT")), QStringLiteral("|6||132|||0||||C:\\DATA\\ORDERS.DAT"));
+    EXPECT_EQ(MakeHistoryEntry(6, 132, 0, QStringLiteral("C:\\DATA\\ORDERS.DAT")),
+              QStringLiteral("|6||132|||0||||C:\\DATA\\ORDERS.DAT"));
     const QString names[] = {
-        QStringLiteral("/tmp/a|b.txt"), QStringLiteral("/tmp/||||"), QStringLiteral("/tmp/with blank "),
-        QString::fromUtf8("/home/\xC3\xA9l\xC3\xA8ve/\xD0\xB4\xD0\xB0.txt"), QStringLiteral("/tmp/new\nline"), QStringLiteral(" "),
+        QStringLiteral("/tmp/a|b.txt"),     QStringLiteral("/tmp/||||"),
+        QStringLiteral("/tmp/with blank "), QString::fromUtf8("/home/\xC3\xA9l\xC3\xA8ve/\xD0\xB4\xD0\xB0.txt"),
+        QStringLiteral("/tmp/new\nline"),   QStringLiteral(" "),
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -136,7 +140,7 @@ TEST_F(HistoryTest, ShiftingKeepsFilesToRememberEntries)
         const char* name;
         const char* filesToRemember;  // nullptr: not stored
         std::vector<QString> before;
-        std::vector<QString> after;   // File1.. after adding "new"
+        std::vector<QString> after;  // File1.. after adding "new"
     };
     auto e = [](const char* name) { return MakeHistoryEntry(1, 0, 0, QString::fromUtf8(name)); };
     std::vector<QString> ten, tenAfter;
@@ -163,7 +167,8 @@ TEST_F(HistoryTest, ShiftingKeepsFilesToRememberEntries)
         ini.EraseSection(QStringLiteral("History"));
         ini.DeleteKey(QStringLiteral("Config"), QStringLiteral("FilesToRemember"));
         if (c.filesToRemember)
-            ini.WriteString(QStringLiteral("Config"), QStringLiteral("FilesToRemember"), QString::fromUtf8(c.filesToRemember));
+            ini.WriteString(QStringLiteral("Config"), QStringLiteral("FilesToRemember"),
+                            QString::fromUtf8(c.filesToRemember));
         SetEntries(c.before);
         AddToHistory(QStringLiteral("new"), 1, 0, 0);
         EXPECT_EQ(Entries(static_cast<int>(c.after.size())), c.after);
@@ -206,10 +211,10 @@ TEST_F(HistoryTest, ProgramWideValuesAndTheirDefaults)
 
 TEST(CommandLine, FileNamesBecomeAbsolute)
 {
-    const QStringList names = AbsoluteFileNames(
-        {QStringLiteral("a.txt"), QStringLiteral("./sub/../b|c.txt"), QStringLiteral("/etc/hosts"), QString(),
-         QString::fromUtf8("\xC3\xBC.txt")},
-        QStringLiteral("/home/user/docs"));
+    const QStringList names =
+        AbsoluteFileNames({QStringLiteral("a.txt"), QStringLiteral("./sub/../b|c.txt"), QStringLiteral("/etc/hosts"),
+                           QString(), QString::fromUtf8("\xC3\xBC.txt")},
+                          QStringLiteral("/home/user/docs"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("/home/user/docs/a.txt"), QStringLiteral("/home/user/docs/b|c.txt"),
                                   QStringLiteral("/etc/hosts"), QString::fromUtf8("/home/user/docs/\xC3\xBC.txt")}));
 }

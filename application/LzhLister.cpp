@@ -9,8 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
-bool ListLzhArchive(int mode, const QString& archiveName, TExtlistView* listView, const QString& mask,
-                    QString* error)
+bool ListLzhArchive(int mode, const QString& archiveName, TExtlistView* listView, const QString& mask, QString* error)
 {
     TReadOnlyFile file;
     if (file.Open(archiveName.toStdString()) != 0) {

@@ -90,8 +90,9 @@ void TMainForm::FormCreate()
         left = ini.ReadInteger(kConfig, QStringLiteral("WinLeft"), 100);
         top = ini.ReadInteger(kConfig, QStringLiteral("WinTop"), 100);
         const QSize desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualSize() : size;
-        size = QSize(FitToDesktop(ini.ReadInteger(kConfig, QStringLiteral("WinWidth"), 0), size.width(), desktop.width()),
-                     FitToDesktop(ini.ReadInteger(kConfig, QStringLiteral("WinHeight"), 0), size.height(), desktop.height()));
+        size = QSize(
+            FitToDesktop(ini.ReadInteger(kConfig, QStringLiteral("WinWidth"), 0), size.width(), desktop.width()),
+            FitToDesktop(ini.ReadInteger(kConfig, QStringLiteral("WinHeight"), 0), size.height(), desktop.height()));
     }
     move(left, top);
     resize(size);

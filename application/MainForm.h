@@ -163,9 +163,9 @@ private:  // file pages and their views
     // False when the archive gave no row.
     bool ListZipArchive(const QString& fileName, TExtlistView& list, const QPointer<QWidget>& page);
     std::shared_ptr<TZipFileReader> zipFileReader1_;  // shared: its type stays incomplete here
-    TExtlistView* listView3_ = nullptr;     // the hidden row store of a ZIP listing
-    bool zipListing_ = false;               // ZipFileReader1 and ListView3 are in use
-    bool deferRichTextLoad_ = false;        // set while a recorded hex, record or break view opens
+    TExtlistView* listView3_ = nullptr;               // the hidden row store of a ZIP listing
+    bool zipListing_ = false;                         // ZipFileReader1 and ListView3 are in use
+    bool deferRichTextLoad_ = false;                  // set while a recorded hex, record or break view opens
 
 protected:
     bool event(QEvent* event) override;

@@ -39,7 +39,8 @@ void TMainForm::ConnectCommands()
         {ui->Exit1, &TMainForm::Exit1Click},
     };
     for (const auto& [action, handler] : handlers)
-        connect(action, &QAction::triggered, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
 }
 
 void TMainForm::Setup1Click()

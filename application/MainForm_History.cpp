@@ -38,12 +38,8 @@ void TMainForm::OpenStartupFiles()
     const TRegIniFile ini(SettingsKey());
     const QString history = QStringLiteral("History");
     switch (ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("StartWith"), 0)) {
-    case 1:
-        OpenHistoryEntry(ini.ReadString(history, HistoryValueName(1), QString()));
-        break;
-    case 2:
-        OpenHistoryEntry(ini.ReadString(QStringLiteral("Config"), QStringLiteral("StartFile"), QString()));
-        break;
+    case 1: OpenHistoryEntry(ini.ReadString(history, HistoryValueName(1), QString())); break;
+    case 2: OpenHistoryEntry(ini.ReadString(QStringLiteral("Config"), QStringLiteral("StartFile"), QString())); break;
     case 3: {
         // Never more than the history keeps: a larger LastFiles would reopen stale entries.
         const int count = std::min(ini.ReadInteger(history, QStringLiteral("LastFiles"), 0), FilesToRemember(ini));
@@ -51,8 +47,7 @@ void TMainForm::OpenStartupFiles()
             OpenHistoryEntry(ini.ReadString(history, HistoryValueName(i), QString()));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -75,7 +75,6 @@ namespace {
 
 const QString kOpenFailed = QStringLiteral("Sorry, the file can not be opened..");
 
-
 // A tab caption shows a file's name literally: "&" would otherwise mark a shortcut letter.
 QString TabCaption(const QString& name)
 {
@@ -128,7 +127,9 @@ void TMainForm::ConnectPageHandlers()
 
     zipFileReader1_ = std::make_shared<TZipFileReader>();
     zipFileReader1_->OnReadFile = [this](const ZipFile& entry) { ZipFileReader1ReadFile(entry); };
-    zipFileReader1_->OnDiskPrompt = [this](const TZipDiskPrompt& prompt) { return ZipDiskPromptByMessageBox(this, prompt); };
+    zipFileReader1_->OnDiskPrompt = [this](const TZipDiskPrompt& prompt) {
+        return ZipDiskPromptByMessageBox(this, prompt);
+    };
     listView3_ = new TExtlistView(this);
     listView3_->setObjectName(QStringLiteral("ListView3"));
     listView3_->setColumnCount(5);
@@ -156,7 +157,8 @@ void TMainForm::ConnectPageHandlers()
         {ui->RefreshVisibleFile1, &TMainForm::SpeedButton11Click},
     };
     for (const auto& [action, handler] : handlers)
-        connect(action, &QAction::triggered, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
 
     connect(ui->PageControl1, &TPageControl::Change, this, [this] { RunGuarded([this] { PageControl1Change(); }); });
     // Every change of the spin edit's value counts, the program's own included.
@@ -276,9 +278,13 @@ bool TMainForm::OpenFileInMode(const QString& name, std::uint16_t kind, std::uin
         return pages->ActivePageIndex() > 0 && PageFileName(pages->ActivePageIndex()) == name;
     };
     switch (kind) {
-    case vkRichText: case vkPlainText: case vkPicture: case vkDecodedImage: case vkCapture: case vkArchive: case 9:
-        OpenFilePage(ViewKindForFile(UpperExtension(name)), name, 0, 0);
-        break;
+    case vkRichText:
+    case vkPlainText:
+    case vkPicture:
+    case vkDecodedImage:
+    case vkCapture:
+    case vkArchive:
+    case 9: OpenFilePage(ViewKindForFile(UpperExtension(name)), name, 0, 0); break;
     case vkHex:
         if (openedAsRichText())
             HexView1Click();
@@ -295,8 +301,7 @@ bool TMainForm::OpenFileInMode(const QString& name, std::uint16_t kind, std::uin
             BuildPageView(true, vkBreakByte, pages->ActivePage(), 0, breakByte, false);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }

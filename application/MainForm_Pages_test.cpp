@@ -34,13 +34,26 @@ QString HistoryValue(int number)
 TEST(ViewKindForFileTest, ChoosesByTheLastComponentsExtension)
 {
     const std::pair<const char*, int> cases[] = {
-        {"/docs/README.RTF", vkRichText},   {"/img/PHOTO.GIF", vkDecodedImage}, {"/img/LOGO.BMP", vkPicture},
-        {"/img/chart.wmf", vkPicture},      {"/img/app.Ico", vkPicture},        {"/img/scan.jpg", vkDecodedImage},
-        {"/img/old.pcx", vkDecodedImage},   {"/img/tga.TGA", vkDecodedImage},   {"/img/a.dib", vkDecodedImage},
-        {"/img/a.rle", vkDecodedImage},     {"/pack/all.zip", vkArchive},       {"/pack/all.LZH", vkArchive},
-        {"/pack.ZIP/notes.txt", vkPlainText}, {"/dir.rtf/noextension", vkPlainText}, {"notes.txt", vkPlainText},
-        {".rtf", vkRichText},               {".ZIP", vkArchive},                {"", vkPlainText},
-        {"archive.zip.txt", vkPlainText},   {"photo.gif.", vkPlainText},
+        {"/docs/README.RTF", vkRichText},
+        {"/img/PHOTO.GIF", vkDecodedImage},
+        {"/img/LOGO.BMP", vkPicture},
+        {"/img/chart.wmf", vkPicture},
+        {"/img/app.Ico", vkPicture},
+        {"/img/scan.jpg", vkDecodedImage},
+        {"/img/old.pcx", vkDecodedImage},
+        {"/img/tga.TGA", vkDecodedImage},
+        {"/img/a.dib", vkDecodedImage},
+        {"/img/a.rle", vkDecodedImage},
+        {"/pack/all.zip", vkArchive},
+        {"/pack/all.LZH", vkArchive},
+        {"/pack.ZIP/notes.txt", vkPlainText},
+        {"/dir.rtf/noextension", vkPlainText},
+        {"notes.txt", vkPlainText},
+        {".rtf", vkRichText},
+        {".ZIP", vkArchive},
+        {"", vkPlainText},
+        {"archive.zip.txt", vkPlainText},
+        {"photo.gif.", vkPlainText},
     };
     for (const auto& [name, kind] : cases) {
         SCOPED_TRACE(name);
@@ -50,15 +63,18 @@ TEST(ViewKindForFileTest, ChoosesByTheLastComponentsExtension)
 
 TEST_F(PagesTest, CommandLineOpensEveryKindIntoItsView)
 {
-    const QStringList files = {Fixture("notes.txt"), Fixture("readme.rtf"), Fixture("logo.bmp"), Fixture("photo.gif"),
-                               Fixture("three.zip"), Fixture("empty.lzh")};
+    const QStringList files = {Fixture("notes.txt"), Fixture("readme.rtf"), Fixture("logo.bmp"),
+                               Fixture("photo.gif"), Fixture("three.zip"),  Fixture("empty.lzh")};
     Form(files);
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(Pages().PageCount(), 7);
-    EXPECT_EQ(TabTexts(), (QStringList{"&Search", "notes.txt", "readme.rtf", "logo.bmp", "photo.gif", "three.zip",
-                                       "empty.lzh"}));
-    struct TExpect { const char* className; int kind; };
-    const TExpect expected[] = {{"TRichEdit", vkPlainText}, {"TRichEdit", vkRichText}, {"TImage", vkPicture},
+    EXPECT_EQ(TabTexts(),
+              (QStringList{"&Search", "notes.txt", "readme.rtf", "logo.bmp", "photo.gif", "three.zip", "empty.lzh"}));
+    struct TExpect {
+        const char* className;
+        int kind;
+    };
+    const TExpect expected[] = {{"TRichEdit", vkPlainText}, {"TRichEdit", vkRichText},   {"TImage", vkPicture},
                                 {"TImage", vkDecodedImage}, {"TExtlistView", vkArchive}, {"TExtlistView", vkArchive}};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(files[i].toStdString());

@@ -47,7 +47,6 @@ QString GroupedNumber(qint64 value)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
 }
 
-
 // The number a break text stands for, or the conversion's error before anything changes.
 int BreakByteOfText(const QString& text)
 {
@@ -104,8 +103,8 @@ void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std
     QLabel* breakChar = PageStateLabel(page, kBreakCharHint);
     // A zero argument stands for the page's own value.
     const int length = recordLength != 0 ? recordLength : (pageSpin ? pageSpin->Value() : 80);
-    const QString breakText = breakByte != 0 ? QString::number(breakByte)
-                                             : (breakChar ? breakChar->text() : kInitialBreakText);
+    const QString breakText =
+        breakByte != 0 ? QString::number(breakByte) : (breakChar ? breakChar->text() : kInitialBreakText);
     // A break text that is no byte stops the switch before anything has changed.
     const int theByte = kind == vkBreakByte ? BreakByteOfText(breakText) : 0;
 
@@ -320,8 +319,7 @@ void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std
         ui->StatusBar1->SetPanelText(0, QStringLiteral("%1 entries").arg(list->RowCount()));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -355,7 +353,9 @@ bool TMainForm::ListZipArchive(const QString& fileName, TExtlistView& list, cons
     } else {
         TZipFileReader reader;
         TExtlistView store;
-        reader.OnReadFile = [&store](const ZipFile& entry) { AddZipMemberRow(store, entry, TZipRowTarget::ArchivePage); };
+        reader.OnReadFile = [&store](const ZipFile& entry) {
+            AddZipMemberRow(store, entry, TZipRowTarget::ArchivePage);
+        };
         reader.OnDiskPrompt = [this](const TZipDiskPrompt& prompt) { return ZipDiskPromptByMessageBox(this, prompt); };
         reader.SetFileName(path);
         rows = store.RowCount();
@@ -493,7 +493,8 @@ void TMainForm::DefaultView1Click()
     if (!FilePageActive(*this, *ui->PageControl1))
         return;
     SetViewMenuChecks(true, false, false, false);
-    BuildPageView(true, ViewKindForFile(UpperExtension(PageFileName(ui->PageControl1->ActivePageIndex()))), ui->PageControl1->ActivePage(), 0, 0, false);
+    BuildPageView(true, ViewKindForFile(UpperExtension(PageFileName(ui->PageControl1->ActivePageIndex()))),
+                  ui->PageControl1->ActivePage(), 0, 0, false);
 }
 
 void TMainForm::HexView1Click()

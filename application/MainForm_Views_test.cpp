@@ -134,8 +134,10 @@ TEST_F(PagesTest, RecordLengthFollowsTheSpinEdit)
     QTest::keyClicks(spin, QStringLiteral("100"));
     EXPECT_EQ(editor->WrapColumn(), 100);
     EXPECT_EQ(pages::PageSpinEdit(page)->Value(), 100);
-    EXPECT_EQ(editor->LineText(1).toStdString(), QStringLiteral("word000 word001 word002 word003 word004 word005 word006 word007 word008 "
-                                                  "word009 word010 word011 ").toStdString());
+    EXPECT_EQ(editor->LineText(1).toStdString(),
+              QStringLiteral("word000 word001 word002 word003 word004 word005 word006 word007 word008 "
+                             "word009 word010 word011 ")
+                  .toStdString());
     EXPECT_EQ(form.GetPageState(page).recordLength, 100);
 
     // The search page shows neither tool panel; the tab of the page brings its panel back.

@@ -55,10 +55,22 @@ protected:
     }
 
     TRegIniFile Ini() const { return TRegIniFile(SettingsKey()); }
-    void Config(const char* name, const QString& value) { Ini().WriteString(QStringLiteral("Config"), QString::fromUtf8(name), value); }
-    void History(const char* name, const QString& value) { Ini().WriteString(QStringLiteral("History"), QString::fromUtf8(name), value); }
-    QString ReadConfig(const char* name) const { return Ini().ReadString(QStringLiteral("Config"), QString::fromUtf8(name), QStringLiteral("<none>")); }
-    QString ReadHistory(const char* name) const { return Ini().ReadString(QStringLiteral("History"), QString::fromUtf8(name), QStringLiteral("<none>")); }
+    void Config(const char* name, const QString& value)
+    {
+        Ini().WriteString(QStringLiteral("Config"), QString::fromUtf8(name), value);
+    }
+    void History(const char* name, const QString& value)
+    {
+        Ini().WriteString(QStringLiteral("History"), QString::fromUtf8(name), value);
+    }
+    QString ReadConfig(const char* name) const
+    {
+        return Ini().ReadString(QStringLiteral("Config"), QString::fromUtf8(name), QStringLiteral("<none>"));
+    }
+    QString ReadHistory(const char* name) const
+    {
+        return Ini().ReadString(QStringLiteral("History"), QString::fromUtf8(name), QStringLiteral("<none>"));
+    }
 
     // A main window whose open step records what it is asked to open, and whose pages carry
     // their state in their object name (the file pages arrive with their own code).
@@ -69,7 +81,8 @@ protected:
         form->SetOpenFileStep([this](const QString& name, std::uint16_t kind, std::uint16_t rl, std::uint16_t bb) {
             opened_.push_back({name, kind, rl, bb});
         });
-        form->SetPageStateStep([this](QWidget* page) { return pageStates_.count(page) ? pageStates_[page] : TMainForm::TPageState{}; });
+        form->SetPageStateStep(
+            [this](QWidget* page) { return pageStates_.count(page) ? pageStates_[page] : TMainForm::TPageState{}; });
         return form;
     }
     QWidget* AddPage(TMainForm& form, const TMainForm::TPageState& state)
@@ -116,15 +129,19 @@ TEST_F(MainFormTest, LayoutHasEveryMenuItemInItsPlace)
     EXPECT_EQ(tops, (QStringList{"&File", "&Edit", "&View", "&Window", "&Help"}));
 
     const std::pair<const char*, QStringList> menus[] = {
-        {"File1", {"&Setup", "-", "&Open a file", "S&ave an Image as Bitmap", "-", "Print &Setup", "&Print", "-", "&Exit"}},
-        {"Edit1", {"Capture a &Screen Image", "&View File Extensions in Registry", "-", "Send File(s) by Email", "-",
-                   "&Copy to Clipboard", "&Paste from Clipboard", "-", "&Find", "Find &Next"}},
+        {"File1",
+         {"&Setup", "-", "&Open a file", "S&ave an Image as Bitmap", "-", "Print &Setup", "&Print", "-", "&Exit"}},
+        {"Edit1",
+         {"Capture a &Screen Image", "&View File Extensions in Registry", "-", "Send File(s) by Email", "-",
+          "&Copy to Clipboard", "&Paste from Clipboard", "-", "&Find", "Find &Next"}},
         {"View1", {"&Default View", "&Hex View", "View by &Record Length", "View by &Break Character"}},
         {"Window1", {"&ReOpen a file", "Re&fresh Visible File", "-", "&Close visible file", "Close &All viewed files"}},
         {"Help1", {"&About", "&Index"}},
-        {"CaptureaScreenImage1", {"Capture &Entire Screen", "Capture a &Specific Window", "Capture a &Portion of the Screen"}},
-        {"PopupMenu1", {"Capture &Entire Desktop", "Capture a &Specific Window", "Capture a &Portion of the Screen", "-",
-                        "Edit the &File Extension Registry"}},
+        {"CaptureaScreenImage1",
+         {"Capture &Entire Screen", "Capture a &Specific Window", "Capture a &Portion of the Screen"}},
+        {"PopupMenu1",
+         {"Capture &Entire Desktop", "Capture a &Specific Window", "Capture a &Portion of the Screen", "-",
+          "Edit the &File Extension Registry"}},
     };
     for (const auto& [name, texts] : menus) {
         SCOPED_TRACE(name);
@@ -133,7 +150,12 @@ TEST_F(MainFormTest, LayoutHasEveryMenuItemInItsPlace)
         }
     }
 
-    struct TActionCase { const char* name; const char* text; const char* shortcut; bool enabled, checkable, checked; };
+    struct TActionCase {
+        const char* name;
+        const char* text;
+        const char* shortcut;
+        bool enabled, checkable, checked;
+    };
     const TActionCase actions[] = {
         {"Setup1", "&Setup", "", true, false, false},
         {"New1", "&Open a file", "", true, false, false},
@@ -286,7 +308,11 @@ TEST_F(MainFormTest, InstalledVersionSkipsTheWizard)
 
 TEST_F(MainFormTest, RestoresTheStoredRectangle)
 {
-    struct TCase { const char* name; const char *left, *top, *width, *height; QRect expected; };
+    struct TCase {
+        const char* name;
+        const char *left, *top, *width, *height;
+        QRect expected;
+    };
     const TCase cases[] = {
         {"all stored", "40", "50", "300", "200", QRect(40, 50, 300, 200)},
         {"left 0 is none", "0", "50", "300", "200", QRect(100, 100, 597, 477)},
@@ -300,7 +326,8 @@ TEST_F(MainFormTest, RestoresTheStoredRectangle)
         SCOPED_TRACE(c.name);
         for (const char* name : {"WinLeft", "WinTop", "WinWidth", "WinHeight"})
             Ini().DeleteKey(QStringLiteral("Config"), QString::fromLatin1(name));
-        const std::pair<const char*, const char*> values[] = {{"WinLeft", c.left}, {"WinTop", c.top}, {"WinWidth", c.width}, {"WinHeight", c.height}};
+        const std::pair<const char*, const char*> values[] = {
+            {"WinLeft", c.left}, {"WinTop", c.top}, {"WinWidth", c.width}, {"WinHeight", c.height}};
         for (const auto& [name, value] : values)
             if (value)
                 Config(name, QString::fromLatin1(value));
@@ -351,7 +378,8 @@ TEST_F(MainFormTest, StartedHiddenParksMinimisesAndWaitsForTheRestore)
     // The user restores it: now the start-up work runs.
     form->showNormal();
     form->FormActivate();
-    EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/tmp/cmd.txt"), 0, 0, 0}, {QStringLiteral("/tmp/a.bin"), 5, 0, 0}}));
+    EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/tmp/cmd.txt"), 0, 0, 0},
+                                             {QStringLiteral("/tmp/a.bin"), 5, 0, 0}}));
 }
 
 TEST_F(MainFormTest, ClosedWhileParkedParksAgain)
@@ -379,20 +407,42 @@ TEST_F(MainFormTest, StartUpOrders)
         int messages;
     };
     const TOpened cmd1{QStringLiteral("/cwd/one.txt"), 0, 0, 0}, cmd2{QStringLiteral("/cwd/two.gif"), 0, 0, 0};
-    const TOpened oa{QStringLiteral("/h/a.txt"), 1, 0, 0}, ob{QStringLiteral("/h/b|b.dat"), 6, 132, 0}, oc{QStringLiteral("/h/c.log"), 7, 0, 9};
+    const TOpened oa{QStringLiteral("/h/a.txt"), 1, 0, 0}, ob{QStringLiteral("/h/b|b.dat"), 6, 132, 0},
+        oc{QStringLiteral("/h/c.log"), 7, 0, 9};
     const TCase cases[] = {
         {"none", nullptr, {{"File1", a}}, {}, nullptr, {cmd1, cmd2}, 0},
         {"newest entry after the command line", "1", {{"File1", a}, {"File2", b}}, {}, nullptr, {cmd1, cmd2, oa}, 0},
         {"empty history opens nothing", "1", {}, {}, nullptr, {cmd1, cmd2}, 0},
         {"start file", "2", {{"File1", a}}, c, nullptr, {cmd1, cmd2, oc}, 0},
         {"empty start file", "2", {{"File1", a}}, {}, nullptr, {cmd1, cmd2}, 0},
-        {"last pages in order", "3", {{"LastFiles", "3"}, {"File1", c}, {"File2", b}, {"File3", a}, {"File4", a}}, {}, nullptr,
-         {cmd1, cmd2, oc, ob, oa}, 0},
-        {"at most FilesToRemember", "3", {{"LastFiles", "5"}, {"File1", c}, {"File2", b}, {"File3", a}}, {}, "2",
-         {cmd1, cmd2, oc, ob}, 0},
-        {"empty entry skipped", "3", {{"LastFiles", "3"}, {"File1", c}, {"File3", a}}, {}, nullptr, {cmd1, cmd2, oc, oa}, 0},
-        {"bad entry shown, the next opens", "3", {{"LastFiles", "3"}, {"File1", c}, {"File2", QStringLiteral("|x||0|||0||||/h/bad")}, {"File3", a}},
-         {}, nullptr, {cmd1, cmd2, oc, oa}, 1},
+        {"last pages in order",
+         "3",
+         {{"LastFiles", "3"}, {"File1", c}, {"File2", b}, {"File3", a}, {"File4", a}},
+         {},
+         nullptr,
+         {cmd1, cmd2, oc, ob, oa},
+         0},
+        {"at most FilesToRemember",
+         "3",
+         {{"LastFiles", "5"}, {"File1", c}, {"File2", b}, {"File3", a}},
+         {},
+         "2",
+         {cmd1, cmd2, oc, ob},
+         0},
+        {"empty entry skipped",
+         "3",
+         {{"LastFiles", "3"}, {"File1", c}, {"File3", a}},
+         {},
+         nullptr,
+         {cmd1, cmd2, oc, oa},
+         0},
+        {"bad entry shown, the next opens",
+         "3",
+         {{"LastFiles", "3"}, {"File1", c}, {"File2", QStringLiteral("|x||0|||0||||/h/bad")}, {"File3", a}},
+         {},
+         nullptr,
+         {cmd1, cmd2, oc, oa},
+         1},
         {"other values open nothing", "4", {{"LastFiles", "1"}, {"File1", a}}, c, nullptr, {cmd1, cmd2}, 0},
     };
     for (const TCase& t : cases) {

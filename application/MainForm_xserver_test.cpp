@@ -15,7 +15,8 @@
 TEST(MainFormOnX, ShownWindowDoesItsStartUpWorkOnce)
 {
     TScopedConfigHome config;
-    TRegIniFile(SettingsKey()).WriteString(QStringLiteral("Config"), QStringLiteral("InstalledVersion"), QStringLiteral("1.20"));
+    TRegIniFile(SettingsKey())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("InstalledVersion"), QStringLiteral("1.20"));
     SetMessageBoxHook([](const TMessageBoxRequest& request) {
         ADD_FAILURE() << request.text.toStdString();
         return TMsgResult::Ok;

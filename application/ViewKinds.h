@@ -6,8 +6,8 @@
 enum TViewKind : std::uint16_t {
     vkRichText = 0,
     vkPlainText = 1,
-    vkPicture = 2,        // BMP, WMF, ICO
-    vkDecodedImage = 3,   // DIB, RLE, GIF, PCX, TGA, JPEG
+    vkPicture = 2,       // BMP, WMF, ICO
+    vkDecodedImage = 3,  // DIB, RLE, GIF, PCX, TGA, JPEG
     vkCapture = 4,
     vkHex = 5,
     vkRecordLength = 6,

@@ -85,7 +85,8 @@ TEST(ZipMemberRows, DosStampsOutsideTheCalendarGiveNoText)
         const char* text;
     };
     const auto dos = [](int y, int mo, int d, int h, int mi, int s) {
-        return static_cast<std::uint32_t>(((y - 1980) << 25) | (mo << 21) | (d << 16) | (h << 11) | (mi << 5) | (s / 2));
+        return static_cast<std::uint32_t>(((y - 1980) << 25) | (mo << 21) | (d << 16) | (h << 11) | (mi << 5) |
+                                          (s / 2));
     };
     const TCase cases[] = {{dos(2024, 2, 29, 12, 0, 0), "29 Feb 2024 12:00:00"},
                            {dos(2023, 2, 29, 12, 0, 0), ""},

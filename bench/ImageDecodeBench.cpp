@@ -47,7 +47,8 @@ int HashFile(const char* path)
         for (int i = 0; i < 3 * image.width(); ++i)
             hash.Add(line[i]);
     }
-    std::printf("%dx%d %016llx\n", Field(dib + 4), std::abs(Field(dib + 8)), static_cast<unsigned long long>(hash.Value));
+    std::printf("%dx%d %016llx\n", Field(dib + 4), std::abs(Field(dib + 8)),
+                static_cast<unsigned long long>(hash.Value));
     FreeImageDib(dib);
     return 0;
 }
@@ -96,8 +97,8 @@ int main(int argc, char** argv)
         std::istringstream files(list);
         std::string file;
         while (files >> file)
-            benchmark::RegisterBenchmark(("LoadImageDib/" + file.substr(file.rfind('/') + 1)).c_str(),
-                                         BM_LoadImageDib, file)
+            benchmark::RegisterBenchmark(("LoadImageDib/" + file.substr(file.rfind('/') + 1)).c_str(), BM_LoadImageDib,
+                                         file)
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

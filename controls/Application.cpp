@@ -27,8 +27,8 @@ void ShowMessage(const QString& text)
 
 bool ConfirmYesNo(const QString& text)
 {
-    return ShowMessageBox(BoxParent(), {ApplicationTitle(), text, TMsgIcon::Question, TMsgButtons::YesNo})
-        == TMsgResult::Yes;
+    return ShowMessageBox(BoxParent(), {ApplicationTitle(), text, TMsgIcon::Question, TMsgButtons::YesNo}) ==
+           TMsgResult::Yes;
 }
 
 void ShowException(const std::exception& error)
@@ -37,8 +37,7 @@ void ShowException(const std::exception& error)
     try {
         ShowMessageBox(BoxParent(),
                        {ApplicationTitle(), QString::fromUtf8(error.what()), TMsgIcon::Stop, TMsgButtons::Ok});
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void ShowUnknownException()
@@ -46,8 +45,7 @@ void ShowUnknownException()
     try {
         ShowMessageBox(BoxParent(), {ApplicationTitle(), QStringLiteral("An unexpected error occurred."),
                                      TMsgIcon::Stop, TMsgButtons::Ok});
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)

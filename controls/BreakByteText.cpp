@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr const char* kControlNames[32] = {
-    "Nul", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "TAB", "LF", "VT", "FF", "CR", "SO", "SI",
-    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
+constexpr const char* kControlNames[32] = {"Nul", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
+                                           "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                           "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 // Parses the whole of s as the platform's StrToInt does for decimal text: optional leading
 // blanks, an optional sign, then digits only.
@@ -26,13 +26,13 @@ bool ParseInteger(std::string_view s, long& value)
     for (; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9')
             return false;
-        v = v * 10 + (s[i] - '0');   // at most three digits: cannot overflow
+        v = v * 10 + (s[i] - '0');  // at most three digits: cannot overflow
     }
     value = negative ? -v : v;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> BreakByteItems()
 {
@@ -81,15 +81,13 @@ std::string BreakByteCheckMessage(TBreakByteCheck check, std::string_view text)
 {
     const std::string head = BreakByteHead(text);
     switch (check) {
-    case TBreakByteCheck::NotANumber:
-        return "'" + head + "' is not a valid integer value";
+    case TBreakByteCheck::NotANumber: return "'" + head + "' is not a valid integer value";
     case TBreakByteCheck::OutOfRange: {
         long parsed = 0;
         ParseInteger(head, parsed);
         return std::to_string(parsed) + " is not a valid break byte (0 to 255)";
     }
-    case TBreakByteCheck::Ok:
-        break;
+    case TBreakByteCheck::Ok: break;
     }
     return {};
 }

@@ -58,4 +58,4 @@ TEST(BreakByteText, Check)
     }
 }
 
-} // namespace
+}  // namespace

@@ -33,7 +33,8 @@ struct TListWindow {
     void ClickHeader(int column)
     {
         QHeaderView* header = list->header();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
@@ -79,8 +80,8 @@ TEST(ExtlistView, HeaderClicksSortByNumberThenReverseThenAnotherColumn)
     EXPECT_TRUE(w.list->SortAscending());
     // Dates sort as text, character by character.
     w.ClickHeader(3);
-    EXPECT_EQ(w.Column(3), Texts({"", "1 Jan 2020 00:00:00", "1 Jan 2020 00:00:00", "21 Jun 2021 10:00:00",
-                                  "3 Jun 2021 10:00:00"}));
+    EXPECT_EQ(w.Column(3),
+              Texts({"", "1 Jan 2020 00:00:00", "1 Jan 2020 00:00:00", "21 Jun 2021 10:00:00", "3 Jun 2021 10:00:00"}));
     EXPECT_EQ(sorted.count(), 4);
 }
 
@@ -143,13 +144,28 @@ TEST(ExtlistView, SortKeepsSelectionAndCurrentRow)
 
 TEST(NumericOrTextCompare, IsATotalOrder)
 {
-    const std::vector<QString> texts = {"", "0", "00", "-1", "1", "9", "10", "5a", "abc", "ABC", "9223372036854775807",
-                                        "9223372036854775808", "-9223372036854775808", " 12", "12 ", "+3", "z"};
+    const std::vector<QString> texts = {"",
+                                        "0",
+                                        "00",
+                                        "-1",
+                                        "1",
+                                        "9",
+                                        "10",
+                                        "5a",
+                                        "abc",
+                                        "ABC",
+                                        "9223372036854775807",
+                                        "9223372036854775808",
+                                        "-9223372036854775808",
+                                        " 12",
+                                        "12 ",
+                                        "+3",
+                                        "z"};
     for (const QString& a : texts) {
         EXPECT_EQ(NumericOrTextCompare(a, a), 0) << a.toStdString();
         for (const QString& b : texts) {
             const int ab = NumericOrTextCompare(a, b);
-            EXPECT_EQ(ab < 0, NumericOrTextCompare(b, a) > 0) << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(ab<0, NumericOrTextCompare(b, a)> 0) << a.toStdString() << " / " << b.toStdString();
             if (a != b) {
                 EXPECT_NE(ab, 0);
             }

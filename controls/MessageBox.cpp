@@ -38,7 +38,10 @@ TMsgResult ShowMessageBox(QWidget* parent, const TMessageBoxRequest& request)
         return MessageBoxHook()(request);
 
     QMessageBox box(ToQtIcon(request.icon), request.title, request.text, QMessageBox::NoButton, parent);
-    struct TButton { QMessageBox::StandardButton qt; TMsgResult result; };
+    struct TButton {
+        QMessageBox::StandardButton qt;
+        TMsgResult result;
+    };
     TButton buttons[3];
     int count = 0;
     switch (request.buttons) {

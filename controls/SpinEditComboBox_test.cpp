@@ -23,7 +23,7 @@ TEST(TSpinEdit, ProgramChangesFireChange)
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(changes[0][0].value<TSpinEdit*>(), &spin);
     EXPECT_EQ(spin.Value(), 2000);
-    spin.SetValue(2000);   // the same text: no change
+    spin.SetValue(2000);  // the same text: no change
     EXPECT_EQ(changes.count(), 1);
     spin.SetValue(70000);
     EXPECT_EQ(spin.Value(), 65535);
@@ -46,7 +46,7 @@ TEST(TSpinEdit, TypingReportsEveryText)
     spin.selectAll();
     QTest::keyClick(&spin, Qt::Key_Delete);
     QTest::keyClicks(&spin, "100");
-    EXPECT_EQ(seen, (std::vector<int>{1, 1, 10, 100}));   // the empty field reads as the minimum
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 10, 100}));  // the empty field reads as the minimum
     EXPECT_EQ(spin.Value(), 100);
     QTest::keyClick(&spin, Qt::Key_Up);
     EXPECT_EQ(spin.Value(), 101);
@@ -79,10 +79,10 @@ TEST(TComboBox, ChangeOnlyForTheUser)
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(combo.Text(), "01");
     QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(combo.count(), 127);   // typed texts are not added
+    EXPECT_EQ(combo.count(), 127);  // typed texts are not added
     const int before = changes.count();
-    emit combo.activated(10);   // what a pick from the list sends
+    emit combo.activated(10);  // what a pick from the list sends
     EXPECT_EQ(changes.count(), before + 1);
 }
 
-} // namespace
+}  // namespace

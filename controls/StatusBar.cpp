@@ -25,10 +25,9 @@ void TStatusBar::SetPanelLayout(const QString& layout)
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setAlignment(Qt::AlignVCenter
-                            | (align == QLatin1String("center") ? Qt::AlignHCenter
-                               : align == QLatin1String("right") ? Qt::AlignRight
-                                                                 : Qt::AlignLeft));
+        panel->setAlignment(Qt::AlignVCenter | (align == QLatin1String("center")  ? Qt::AlignHCenter
+                                                : align == QLatin1String("right") ? Qt::AlignRight
+                                                                                  : Qt::AlignLeft));
         const bool last = i == specs.size() - 1;
         // A long file name must not widen a fixed panel; the last panel grows with the bar.
         if (last)

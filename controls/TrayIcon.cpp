@@ -22,9 +22,7 @@ void SetTrayAvailableHook(std::function<bool()> hook)
     TrayAvailableHook() = std::move(hook);
 }
 
-TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent)
-{
-}
+TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent) {}
 
 bool TTrayIcon::Add(const QIcon& icon, const QString& tip)
 {

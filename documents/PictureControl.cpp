@@ -42,7 +42,7 @@ QImage ReadIcon(const QByteArray& bytes)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
@@ -129,8 +129,7 @@ bool TImage::LoadFromBytes(const QByteArray& bytes, TPictureFormat format, QStri
         emit PictureChanged();
         return true;
     }
-    case TPictureFormat::None:
-        return fail("Unknown picture format");
+    case TPictureFormat::None: return fail("Unknown picture format");
     }
     original_ = bytes;
     format_ = format;

@@ -19,7 +19,7 @@ public:
 
     static constexpr std::int64_t MaxFileSize = std::int64_t{256} << 20;
 
-public: // properties
+public:  // properties
     bool Center() const { return center_; }
     void SetCenter(bool on);
     TPictureFormat Format() const { return format_; }
@@ -29,7 +29,7 @@ public: // properties
     QSize PictureSize() const;
     bool IsEmpty() const { return format_ == TPictureFormat::None; }
 
-public: // loading
+public:  // loading
     // Picks the kind by the extension, as the platform's picture class does: .BMP a bitmap, .WMF
     // a metafile, .ICO an icon (any letter case). Failures leave the picture as it was; error
     // gets the class library's text ("Unknown picture file extension (.gif)", "Bitmap image is
@@ -40,7 +40,7 @@ public: // loading
     void SetBitmap(const QImage& image);
     void Clear();
 
-public: // drawing
+public:  // drawing
     // The picture as an image of its own size (a metafile drawn on white).
     QImage ToImage() const;
     // Draws the picture into target, scaled to fill it (used for printing).
@@ -49,7 +49,7 @@ public: // drawing
     // gets a white bitmap of its own size, as drawing on the platform's image canvas did.
     void CanvasStretchDraw(const QRect& rect, const QImage& image);
 
-public: // clipboard and saving
+public:  // clipboard and saving
     // Puts the picture on the clipboard as an image (a metafile also with its own bytes as
     // "image/x-wmf"). False when there is no picture.
     bool CopyToClipboard();
@@ -71,7 +71,7 @@ protected:
 private:
     TPictureFormat format_ = TPictureFormat::None;
     QByteArray original_;
-    QImage bitmap_;        // bitmap and icon pictures
-    TWmfFile metafile_;    // records point into original_, which is never written to
+    QImage bitmap_;      // bitmap and icon pictures
+    TWmfFile metafile_;  // records point into original_, which is never written to
     bool center_ = true;
 };

@@ -100,7 +100,8 @@ TEST(TImage, LoadFailuresKeepThePicture)
         {badBmp, "Bitmap image is not valid"},
         {badIco, "Icon image is not valid"},
         {ViewsFixture("bad_header.wmf"), "Metafile is not valid"},
-        {ViewsTempPath("missing.bmp"), "Cannot open file \"" + ViewsTempPath("missing.bmp") + "\". The system cannot find the file specified."},
+        {ViewsTempPath("missing.bmp"),
+         "Cannot open file \"" + ViewsTempPath("missing.bmp") + "\". The system cannot find the file specified."},
         {dir, "Cannot open file \"" + dir + "\". Access is denied."},
     };
     TImage image;
@@ -180,4 +181,4 @@ TEST(TImage, CanvasStretchDrawOnEmptyControl)
     EXPECT_EQ(image.ToImage().pixel(20, 10), qRgb(0, 0, 255));
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-
 QString DecodePlainText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -71,7 +70,7 @@ void TRichEdit::LoadFromBytes(const QByteArray& bytes)
                                              static_cast<std::size_t>(bytes.size()));
     if (!plainTextMode_ && SniffRtf(data)) {
         TRtfDocument doc;
-        ReadRtf(data, doc, RtfDecodeCodePageByte);   // a damaged file shows what could be read
+        ReadRtf(data, doc, RtfDecodeCodePageByte);  // a damaged file shows what could be read
         BuildRtfTextDocument(doc, *document());
     } else {
         document()->setPlainText(DecodePlainText(bytes));

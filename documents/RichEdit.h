@@ -15,7 +15,7 @@ class QPagedPaintDevice;
 namespace RichEditFind {
 inline constexpr int WholeWord = 1;
 inline constexpr int MatchCase = 2;
-}
+}  // namespace RichEditFind
 
 // Bytes of a plain-text file as text: UTF-8 when the bytes are valid UTF-8 (a byte-order mark is
 // dropped), else Windows-1252. CR LF and lone CR become line breaks.
@@ -27,7 +27,7 @@ class TRichEdit : public QTextEdit {
 public:
     explicit TRichEdit(QWidget* parent = nullptr);
 
-public: // properties
+public:  // properties
     // Plain-text mode decides how the next load reads the file: off, a file that starts like RTF
     // shows formatted; on, every file shows as its text. Changing it does not reload.
     bool PlainTextMode() const { return plainTextMode_; }
@@ -39,7 +39,7 @@ public: // properties
     // Files larger than this are refused rather than read whole into memory.
     static constexpr std::int64_t MaxFileSize = std::int64_t{64} << 20;
 
-public: // loading
+public:  // loading
     // Reads the file now. On failure the text stays as it was, and error (when given) says why,
     // in the form "Cannot open file "name". reason".
     bool LoadFromFile(const QString& fileName, QString* error = nullptr);
@@ -53,7 +53,7 @@ public: // loading
     bool HasPendingFile() const { return !pendingFile_.isEmpty(); }
     bool LoadPendingFile(QString* error = nullptr);
 
-public: // selection and lines (character positions count from 0)
+public:  // selection and lines (character positions count from 0)
     int SelStart() const;
     int SelLength() const;
     void SetSelStart(int position);
@@ -67,7 +67,7 @@ public: // selection and lines (character positions count from 0)
     // The caret as column (x) and line (y), both from 0.
     QPoint CaretPos() const;
 
-public: // commands
+public:  // commands
     void CopyToClipboard();
     void PasteFromClipboard();
     // The first match of text that lies wholly inside [start, start + length) (length -1: to the

@@ -65,8 +65,10 @@ TEST(TRichEdit, LoadsRtfFormatted)
     EXPECT_EQ(FormatAt(edit, "Red text").foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(FormatAt(edit, "big blue").fontPointSize(), 16);
     EXPECT_EQ(FormatAt(edit, "Centred").fontFamilies().toStringList(), QStringList{"Times New Roman"});
-    EXPECT_EQ(edit.document()->findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(edit.document()->findBlockByNumber(4).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(edit.document()->findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_EQ(edit.document()->findBlockByNumber(4).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
     EXPECT_EQ(edit.document()->findBlockByNumber(5).blockFormat().tabPositions().size(), 2);
 }
 
@@ -119,10 +121,11 @@ TEST(TRichEdit, RtfMetafileAndBitmapPicturesAreShown)
 {
     // A metafile without placeable header, as \\wmetafile8 holds it, and a bare DIB.
     QByteArray wmf = ViewsFileBytes(ViewsFixture("no_placeable.wmf"));
-    const QByteArray dib = QByteArray::fromHex("2800000001000000010000000100180000000000000000000000000000000000000000000000000000"
-                                                 "00ff00");
-    const QByteArray rtf = "{\\rtf1{\\pict\\wmetafile8\\picwgoal900\\pichgoal450 " + wmf.toHex()
-                           + "}{\\pict\\dibitmap0\\picwgoal150\\pichgoal150 " + dib.toHex() + "}}";
+    const QByteArray dib =
+        QByteArray::fromHex("2800000001000000010000000100180000000000000000000000000000000000000000000000000000"
+                            "00ff00");
+    const QByteArray rtf = "{\\rtf1{\\pict\\wmetafile8\\picwgoal900\\pichgoal450 " + wmf.toHex() +
+                           "}{\\pict\\dibitmap0\\picwgoal150\\pichgoal150 " + dib.toHex() + "}}";
     TRichEdit edit;
     edit.LoadFromBytes(rtf);
     std::vector<QImage> images;
@@ -159,7 +162,8 @@ TEST(TRichEdit, LoadErrorsKeepTheText)
         QString message;
     } cases[] = {
         {missing, "Cannot open file \"" + missing + "\". The system cannot find the file specified."},
-        {ViewsFixture("no_dir/x.txt"), "Cannot open file \"" + ViewsFixture("no_dir/x.txt") + "\". The system cannot find the path specified."},
+        {ViewsFixture("no_dir/x.txt"),
+         "Cannot open file \"" + ViewsFixture("no_dir/x.txt") + "\". The system cannot find the path specified."},
         {dir, "Cannot open file \"" + dir + "\". Access is denied."},
     };
     for (const auto& c : cases) {
@@ -208,7 +212,7 @@ TEST(TRichEdit, SelectionChangeAndLines)
     EXPECT_EQ(edit.CaretPos(), QPoint(0, 0));
     const int before = changes.count();
     const int line1233 = edit.LineIndex(1233);
-    edit.SetSelStart(line1233 + 4);   // a program change fires the event too
+    edit.SetSelStart(line1233 + 4);  // a program change fires the event too
     EXPECT_EQ(changes.count(), before + 1);
     EXPECT_EQ(changes.last()[0].value<TRichEdit*>(), &edit);
     EXPECT_EQ(edit.LineFromChar(edit.SelStart()), 1233);
@@ -218,8 +222,8 @@ TEST(TRichEdit, SelectionChangeAndLines)
     EXPECT_EQ(edit.SelLength(), 3);
     EXPECT_EQ(edit.SelText(), " 12");
     EXPECT_EQ(changes.count(), before + 2);
-    edit.SetSelStart(edit.SelStart());   // no change, no event
-    EXPECT_EQ(changes.count(), before + 3);   // the length dropped to 0: that is a change
+    edit.SetSelStart(edit.SelStart());       // no change, no event
+    EXPECT_EQ(changes.count(), before + 3);  // the length dropped to 0: that is a change
     edit.SetSelStart(edit.SelStart());
     EXPECT_EQ(changes.count(), before + 3);
 }
@@ -240,7 +244,7 @@ TEST(TRichEdit, FindText)
         {"alpha", 0, len, RichEditFind::MatchCase, 11},
         {"alpha", 1, len - 1, RichEditFind::WholeWord, 20},
         {"alpha", 1, len - 1, RichEditFind::WholeWord | RichEditFind::MatchCase, -1},
-        {"beta", 0, 9, 0, -1},   // the match must end inside the range
+        {"beta", 0, 9, 0, -1},  // the match must end inside the range
         {"beta", 0, 10, 0, 6},
         {"gamma", 0, -1, 0, -1},
         {"", 0, -1, 0, -1},
@@ -282,4 +286,4 @@ TEST(TRichEdit, PrintsToPagedDevice)
     EXPECT_TRUE(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
 }
 
-} // namespace
+}  // namespace

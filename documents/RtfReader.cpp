@@ -26,6 +26,7 @@ struct TState {
 };
 
 // Control words the reader acts on; everything else is ignored (or, after \*, skipped).
+// clang-format off
 enum class TWord {
     Par, Line, Tab, Cell, Row, Sect, Page, Pard, Plain, InTable,
     Bold, Italic, Underline, UnderlineNone, Strike, Hidden, Super, Sub, NoSuperSub, Up, Down,
@@ -39,10 +40,11 @@ enum class TWord {
     PicHGoal, PicScaleX, PicScaleY,
     SkipDest, ObjectDest, ResultDest, ShapePicture, Char,
 };
+// clang-format on
 
 struct TWordInfo {
     TWord word;
-    char16_t ch = 0;   // for TWord::Char
+    char16_t ch = 0;  // for TWord::Char
 };
 
 const std::unordered_map<std::string_view, TWordInfo>& WordTable()
@@ -51,6 +53,7 @@ const std::unordered_map<std::string_view, TWordInfo>& WordTable()
         std::unordered_map<std::string_view, TWordInfo> t;
         auto add = [&t](std::string_view name, TWord word) { t.emplace(name, TWordInfo{word}); };
         auto chr = [&t](std::string_view name, char16_t ch) { t.emplace(name, TWordInfo{TWord::Char, ch}); };
+        // clang-format off
         add("par", TWord::Par); add("line", TWord::Line); add("tab", TWord::Tab);
         add("cell", TWord::Cell); add("nestcell", TWord::Cell); add("row", TWord::Row); add("intbl", TWord::InTable);
         add("nestrow", TWord::Row); add("sect", TWord::Sect); add("page", TWord::Page);
@@ -103,6 +106,7 @@ const std::unordered_map<std::string_view, TWordInfo>& WordTable()
         chr("lquote", u'\u2018'); chr("rquote", u'\u2019'); chr("ldblquote", u'\u201C');
         chr("rdblquote", u'\u201D'); chr("emspace", u'\u2003'); chr("enspace", u'\u2002');
         chr("qmspace", u'\u2005');
+        // clang-format on
         return t;
     }();
     return table;
@@ -110,14 +114,23 @@ const std::unordered_map<std::string_view, TWordInfo>& WordTable()
 
 int HexValue(std::uint8_t c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-bool IsLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(std::uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(std::uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -173,7 +186,8 @@ void RepairSurrogates(std::u16string& text)
 class TRtfParser {
 public:
     TRtfParser(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder)
-        : data_(data), doc_(doc), decoder_(decoder) {}
+        : data_(data), doc_(doc), decoder_(decoder)
+    {}
     TRtfCode Run();
 
 private:
@@ -204,8 +218,8 @@ private:
     std::size_t pos_ = 0;
     std::vector<TState> stack_;
     TState cur_;
-    int overflowDepth_ = 0;       // groups opened beyond RtfMaxDepth, whose content is dropped
-    bool ignorable_ = false;      // a \* was just read
+    int overflowDepth_ = 0;   // groups opened beyond RtfMaxDepth, whose content is dropped
+    bool ignorable_ = false;  // a \* was just read
     int ucSkip_ = 0;
     bool cellBreakPending_ = false;
     std::size_t runCount_ = 0;
@@ -239,12 +253,8 @@ TRtfCode TRtfParser::Run()
     while (!AtEnd()) {
         const std::uint8_t c = data_[pos_++];
         switch (c) {
-        case '{':
-            OpenGroup();
-            break;
-        case '}':
-            CloseGroup();
-            break;
+        case '{': OpenGroup(); break;
+        case '}': CloseGroup(); break;
         case '\\':
             if (AtEnd())
                 break;
@@ -254,12 +264,11 @@ TRtfCode TRtfParser::Run()
                 ControlSymbol(data_[pos_++]);
             break;
         case '\r':
-        case '\n':
-            break;
+        case '\n': break;
         default:
             if (overflowDepth_ > 0)
                 break;
-            if (ignorable_) {   // "\*" followed by text: the group is a destination we don't know
+            if (ignorable_) {  // "\*" followed by text: the group is a destination we don't know
                 ignorable_ = false;
                 cur_.dest = TDest::Skip;
             }
@@ -272,7 +281,7 @@ TRtfCode TRtfParser::Run()
             break;
         }
         if (stack_.empty() && overflowDepth_ == 0 && pos_ > 0 && c == '}')
-            break;   // the document's outer group closed: anything after it is not RTF
+            break;  // the document's outer group closed: anything after it is not RTF
     }
     if (!stack_.empty() || overflowDepth_ > 0)
         unbalanced_ = true;
@@ -347,7 +356,7 @@ void TRtfParser::ControlWord()
     }
     while (!AtEnd() && IsDigit(data_[pos_])) {
         hasParam = true;
-        if (value < 0x7FFFFFFF)   // clamped, so that a run of digits cannot overflow
+        if (value < 0x7FFFFFFF)  // clamped, so that a run of digits cannot overflow
             value = value * 10 + (data_[pos_] - '0');
         ++pos_;
     }
@@ -384,9 +393,7 @@ void TRtfParser::ControlSymbol(std::uint8_t c)
         return;
     }
     switch (c) {
-    case '*':
-        ignorable_ = true;
-        return;
+    case '*': ignorable_ = true; return;
     case '\'': {
         int value = -1;
         if (pos_ + 2 <= data_.size()) {
@@ -402,20 +409,19 @@ void TRtfParser::ControlSymbol(std::uint8_t c)
         return;
     }
     case '\r':
-    case '\n':
-        Word("par", false, 0);
-        return;
-    default:
-        break;
+    case '\n': Word("par", false, 0); return;
+    default: break;
     }
     if (ConsumeUnicodeSkip())
         return;
     switch (c) {
-    case '\\': case '{': case '}': Byte(c); break;
+    case '\\':
+    case '{':
+    case '}': Byte(c); break;
     case '~': Char(u'\u00A0'); break;
     case '_': Char(u'\u2011'); break;
-    case '-': break;   // optional hyphen: shown only where a line breaks, which we leave to layout
-    default: break;    // \: \| and the rest mark index entries or formulas
+    case '-': break;  // optional hyphen: shown only where a line breaks, which we leave to layout
+    default: break;   // \: \| and the rest mark index entries or formulas
     }
 }
 
@@ -448,7 +454,7 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
         return;
     }
     const TWord word = it->second.word;
-    if (word == TWord::ShapePicture) {   // pictures Word marks \* for readers older than us
+    if (word == TWord::ShapePicture) {  // pictures Word marks \* for readers older than us
         if (cur_.dest != TDest::Skip)
             cur_.dest = TDest::Text;
         return;
@@ -489,7 +495,8 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
         if (cur_.dest == TDest::Text) {
             cellBreakPending_ = false;
             std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
-            if (!runs.empty() && runs.back().picture < 0 && !runs.back().text.empty() && runs.back().text.back() == u'\t') {
+            if (!runs.empty() && runs.back().picture < 0 && !runs.back().text.empty() &&
+                runs.back().text.back() == u'\t') {
                 runs.back().text.pop_back();
                 if (runs.back().text.empty())
                     runs.pop_back();
@@ -554,7 +561,7 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
         break;
     }
     case TWord::UnicodeSkip: cur_.uc = std::clamp(param, 0, 16); break;
-    case TWord::Bin: break;   // handled in ControlWord
+    case TWord::Bin: break;  // handled in ControlWord
     case TWord::Ansi: doc_.codePage = 1252; break;
     case TWord::Mac: doc_.codePage = 10000; break;
     case TWord::Pc: doc_.codePage = 437; break;
@@ -572,9 +579,24 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
         cur_.dest = TDest::ColorTable;
         color_ = TRtfColor{};
         break;
-    case TWord::Red: if (cur_.dest == TDest::ColorTable) { color_.red = static_cast<std::uint8_t>(std::clamp(param, 0, 255)); color_.isAuto = false; } break;
-    case TWord::Green: if (cur_.dest == TDest::ColorTable) { color_.green = static_cast<std::uint8_t>(std::clamp(param, 0, 255)); color_.isAuto = false; } break;
-    case TWord::Blue: if (cur_.dest == TDest::ColorTable) { color_.blue = static_cast<std::uint8_t>(std::clamp(param, 0, 255)); color_.isAuto = false; } break;
+    case TWord::Red:
+        if (cur_.dest == TDest::ColorTable) {
+            color_.red = static_cast<std::uint8_t>(std::clamp(param, 0, 255));
+            color_.isAuto = false;
+        }
+        break;
+    case TWord::Green:
+        if (cur_.dest == TDest::ColorTable) {
+            color_.green = static_cast<std::uint8_t>(std::clamp(param, 0, 255));
+            color_.isAuto = false;
+        }
+        break;
+    case TWord::Blue:
+        if (cur_.dest == TDest::ColorTable) {
+            color_.blue = static_cast<std::uint8_t>(std::clamp(param, 0, 255));
+            color_.isAuto = false;
+        }
+        break;
     case TWord::Charset:
         if (cur_.dest == TDest::FontTable) {
             font_.charset = param;
@@ -593,18 +615,54 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
             pictureTooLarge_ = false;
         }
         break;
-    case TWord::PngBlip: if (inPicture) picture_.kind = TRtfPictureKind::Png; break;
-    case TWord::JpegBlip: if (inPicture) picture_.kind = TRtfPictureKind::Jpeg; break;
-    case TWord::WmfBlip: if (inPicture) picture_.kind = TRtfPictureKind::Wmf; break;
-    case TWord::EmfBlip: if (inPicture) picture_.kind = TRtfPictureKind::Emf; break;
-    case TWord::DibBlip: if (inPicture) picture_.kind = TRtfPictureKind::Dib; break;
-    case TWord::BitmapBlip: if (inPicture) picture_.kind = TRtfPictureKind::Bitmap; break;
-    case TWord::PicW: if (inPicture) picture_.picWidth = param; break;
-    case TWord::PicH: if (inPicture) picture_.picHeight = param; break;
-    case TWord::PicWGoal: if (inPicture) picture_.widthTwips = param; break;
-    case TWord::PicHGoal: if (inPicture) picture_.heightTwips = param; break;
-    case TWord::PicScaleX: if (inPicture) picture_.scaleX = param; break;
-    case TWord::PicScaleY: if (inPicture) picture_.scaleY = param; break;
+    case TWord::PngBlip:
+        if (inPicture)
+            picture_.kind = TRtfPictureKind::Png;
+        break;
+    case TWord::JpegBlip:
+        if (inPicture)
+            picture_.kind = TRtfPictureKind::Jpeg;
+        break;
+    case TWord::WmfBlip:
+        if (inPicture)
+            picture_.kind = TRtfPictureKind::Wmf;
+        break;
+    case TWord::EmfBlip:
+        if (inPicture)
+            picture_.kind = TRtfPictureKind::Emf;
+        break;
+    case TWord::DibBlip:
+        if (inPicture)
+            picture_.kind = TRtfPictureKind::Dib;
+        break;
+    case TWord::BitmapBlip:
+        if (inPicture)
+            picture_.kind = TRtfPictureKind::Bitmap;
+        break;
+    case TWord::PicW:
+        if (inPicture)
+            picture_.picWidth = param;
+        break;
+    case TWord::PicH:
+        if (inPicture)
+            picture_.picHeight = param;
+        break;
+    case TWord::PicWGoal:
+        if (inPicture)
+            picture_.widthTwips = param;
+        break;
+    case TWord::PicHGoal:
+        if (inPicture)
+            picture_.heightTwips = param;
+        break;
+    case TWord::PicScaleX:
+        if (inPicture)
+            picture_.scaleX = param;
+        break;
+    case TWord::PicScaleY:
+        if (inPicture)
+            picture_.scaleY = param;
+        break;
     case TWord::SkipDest: cur_.dest = TDest::Skip; break;
     case TWord::ObjectDest: cur_.dest = TDest::Object; break;
     case TWord::ResultDest:
@@ -619,8 +677,7 @@ void TRtfParser::Byte(std::uint8_t b)
 {
     switch (cur_.dest) {
     case TDest::Skip:
-    case TDest::Object:
-        return;
+    case TDest::Object: return;
     case TDest::Picture: {
         const int v = HexValue(b);
         if (v < 0 || pictureTooLarge_)
@@ -650,11 +707,10 @@ void TRtfParser::Byte(std::uint8_t b)
         if (fontPending_ && fontName_.size() < 256)
             fontName_ += b < 0x80 ? char16_t(b) : Cp1252ToUnicode(b);
         return;
-    case TDest::Text:
-        break;
+    case TDest::Text: break;
     }
     if (b < 0x20 && b != '\t')
-        return;   // stray control bytes carry no text
+        return;  // stray control bytes carry no text
     if (b < 0x80) {
         Char(char16_t(b));
         return;
@@ -663,7 +719,7 @@ void TRtfParser::Byte(std::uint8_t b)
     switch (codePage) {
     case 1252: Char(Cp1252ToUnicode(b)); return;
     case 437: Char(Cp437ToUnicode(b)); return;
-    case -1: Char(b == 0xB7 ? u'\u2022' : Cp1252ToUnicode(b)); return;   // symbol font bullet
+    case -1: Char(b == 0xB7 ? u'\u2022' : Cp1252ToUnicode(b)); return;  // symbol font bullet
     default:
         if (decoder_) {
             if (const char16_t c = decoder_(codePage, b); c != 0) {
@@ -695,7 +751,7 @@ void TRtfParser::Char(char16_t c)
         ++runCount_;
     }
     if (runs.back().picture >= 0)
-        return;   // out of runs, and the last one is a picture: the text has nowhere to go
+        return;  // out of runs, and the last one is a picture: the text has nowhere to go
     runs.back().text += c;
 }
 
@@ -736,9 +792,9 @@ void TRtfParser::SetParagraphProps(TRtfParagraph& p)
 
 void TRtfParser::FinishPicture()
 {
-    if (pictureTooLarge_ || picture_.data.empty() || picturesTotal_ + picture_.data.size() > RtfMaxPictures
-        || doc_.pictures.size() >= RtfMaxPictureCount || runCount_ >= RtfMaxRuns || cur_.dest != TDest::Text
-        || cur_.fmt.hidden)
+    if (pictureTooLarge_ || picture_.data.empty() || picturesTotal_ + picture_.data.size() > RtfMaxPictures ||
+        doc_.pictures.size() >= RtfMaxPictureCount || runCount_ >= RtfMaxRuns || cur_.dest != TDest::Text ||
+        cur_.fmt.hidden)
         return;
     FlushCellBreak();
     picturesTotal_ += picture_.data.size();
@@ -773,7 +829,7 @@ void TRtfParser::CommitColor()
     color_ = TRtfColor{};
 }
 
-} // namespace
+}  // namespace
 
 std::u16string TRtfDocument::PlainText() const
 {

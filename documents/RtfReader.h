@@ -16,10 +16,10 @@
 
 enum class TRtfCode {
     Ok,
-    NotRtf,       // the data does not start with "{\rtf"
-    Unbalanced,   // the file ends inside a group, or holds a "}" too many (what was read stays)
-    TooDeep,      // groups nested deeper than RtfMaxDepth; their content was dropped
-    TooLarge,     // the input is larger than RtfMaxInput; nothing was read
+    NotRtf,      // the data does not start with "{\rtf"
+    Unbalanced,  // the file ends inside a group, or holds a "}" too many (what was read stays)
+    TooDeep,     // groups nested deeper than RtfMaxDepth; their content was dropped
+    TooLarge,    // the input is larger than RtfMaxInput; nothing was read
 };
 
 inline constexpr int RtfMaxDepth = 200;
@@ -40,22 +40,22 @@ enum class TRtfScript { Normal, Super, Sub };
 
 struct TRtfColor {
     std::uint8_t red = 0, green = 0, blue = 0;
-    bool isAuto = true;   // an empty colour table entry: the reader's default colour
+    bool isAuto = true;  // an empty colour table entry: the reader's default colour
 };
 
 struct TRtfFont {
-    std::string name;     // UTF-8, without the trailing ";"
-    int charset = 0;      // \fcharsetN
-    int codePage = 0;     // the code page the charset or \cpgN names; 0 = the document's
+    std::string name;  // UTF-8, without the trailing ";"
+    int charset = 0;   // \fcharsetN
+    int codePage = 0;  // the code page the charset or \cpgN names; 0 = the document's
 };
 
 struct TRtfCharFormat {
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     TRtfScript script = TRtfScript::Normal;
-    int font = -1;           // index into TRtfDocument::fonts, -1 for none
-    int halfPoints = 24;     // \fsN; 24 is 12 points
-    int foreground = 0;      // index into TRtfDocument::colors; 0 is the automatic colour
-    int background = 0;      // \cbN or \highlightN; 0 none
+    int font = -1;        // index into TRtfDocument::fonts, -1 for none
+    int halfPoints = 24;  // \fsN; 24 is 12 points
+    int foreground = 0;   // index into TRtfDocument::colors; 0 is the automatic colour
+    int background = 0;   // \cbN or \highlightN; 0 none
 
     bool operator==(const TRtfCharFormat&) const = default;
 };
@@ -64,36 +64,36 @@ enum class TRtfPictureKind { Png, Jpeg, Wmf, Emf, Dib, Bitmap, Other };
 
 struct TRtfPicture {
     TRtfPictureKind kind = TRtfPictureKind::Other;
-    std::vector<std::uint8_t> data;     // the decoded bytes (hex or \bin)
-    int widthTwips = 0, heightTwips = 0;    // \picwgoalN, \pichgoalN (0 when absent)
-    int scaleX = 100, scaleY = 100;         // \picscalexN, \picscaleyN, percent
-    int picWidth = 0, picHeight = 0;        // \picwN, \pichN (pixels, or metafile units)
+    std::vector<std::uint8_t> data;       // the decoded bytes (hex or \bin)
+    int widthTwips = 0, heightTwips = 0;  // \picwgoalN, \pichgoalN (0 when absent)
+    int scaleX = 100, scaleY = 100;       // \picscalexN, \picscaleyN, percent
+    int picWidth = 0, picHeight = 0;      // \picwN, \pichN (pixels, or metafile units)
 };
 
 struct TRtfRun {
-    std::u16string text;     // UTF-16; a run is either text or one picture
+    std::u16string text;  // UTF-16; a run is either text or one picture
     TRtfCharFormat format;
-    int picture = -1;        // index into TRtfDocument::pictures, or -1 for text
+    int picture = -1;  // index into TRtfDocument::pictures, or -1 for text
 };
 
 struct TRtfParagraph {
     TRtfAlign align = TRtfAlign::Left;
-    int leftTwips = 0, rightTwips = 0, firstTwips = 0;   // \li, \ri, \fi
-    int spaceBeforeTwips = 0, spaceAfterTwips = 0;       // \sb, \sa
-    std::vector<int> tabsTwips;                          // \txN, in the order given
+    int leftTwips = 0, rightTwips = 0, firstTwips = 0;  // \li, \ri, \fi
+    int spaceBeforeTwips = 0, spaceAfterTwips = 0;      // \sb, \sa
+    std::vector<int> tabsTwips;                         // \txN, in the order given
     std::vector<TRtfRun> runs;
 };
 
 struct TRtfDocument {
-    std::vector<TRtfFont> fonts;        // indexed by position; fontNumbers[i] is \fN of fonts[i]
+    std::vector<TRtfFont> fonts;  // indexed by position; fontNumbers[i] is \fN of fonts[i]
     std::vector<int> fontNumbers;
-    std::vector<TRtfColor> colors;      // \colortbl entries; entry 0 is usually automatic
+    std::vector<TRtfColor> colors;  // \colortbl entries; entry 0 is usually automatic
     std::vector<TRtfPicture> pictures;
     std::vector<TRtfParagraph> paragraphs;
-    int codePage = 1252;                // \ansicpgN, or what \mac / \pc / \pca imply
-    bool codePageSupported = true;      // false when bytes of a code page neither the reader nor
-                                        // its decoder knows were read as Windows-1252
-    int defaultFont = -1;               // index into fonts of \deffN, -1 when absent
+    int codePage = 1252;            // \ansicpgN, or what \mac / \pc / \pca imply
+    bool codePageSupported = true;  // false when bytes of a code page neither the reader nor
+                                    // its decoder knows were read as Windows-1252
+    int defaultFont = -1;           // index into fonts of \deffN, -1 when absent
 
     // The whole text, paragraphs joined by '\n' (a picture counts as U+FFFC).
     std::u16string PlainText() const;

@@ -57,7 +57,7 @@ const TRtfRun* FindRun(const TRtfDocument& doc, const std::u16string& text)
 struct TextCase {
     const char* name;
     std::string rtf;
-    std::string text;   // UTF-8, paragraphs joined by '\n'
+    std::string text;  // UTF-8, paragraphs joined by '\n'
     TRtfCode code = TRtfCode::Ok;
 };
 
@@ -71,40 +71,46 @@ TEST_P(RtfTextTest, GivesText)
     EXPECT_EQ(Utf8(doc.PlainText()), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtfTextTest, testing::Values(
-    TextCase{"plain", R"({\rtf1 Hello world})", "Hello world"},
-    TextCase{"paragraphs", R"({\rtf1 one\par two\par three})", "one\ntwo\nthree"},
-    TextCase{"trailing_par_dropped", R"({\rtf1 one\par })", "one"},
-    TextCase{"escapes", R"({\rtf1 \{braces\} and \\backslash})", "{braces} and \\backslash"},
-    TextCase{"hex_1252", R"({\rtf1\ansi caf\'e9 \'80\'96})", "caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x93"},
-    TextCase{"hex_437", R"({\rtf1\pc \'82\'b3})", "\xC3\xA9\xE2\x94\x82"},
-    TextCase{"unicode_skips_uc1", R"({\rtf1 \u8364?x})", "\xE2\x82\xACx"},
-    TextCase{"unicode_uc2_skips_hex", R"({\rtf1\uc2 \u233\'65\'65x})", "\xC3\xA9x"},
-    TextCase{"unicode_uc0", R"({\rtf1\uc0 \u233 x})", "\xC3\xA9x"},
-    TextCase{"unicode_negative", R"({\rtf1 \u-3913?})", "\xEF\x82\xB7"},
-    TextCase{"uc_scoped_to_group", R"({\rtf1 {\uc2 \u233??}\u233?x})", "\xC3\xA9\xC3\xA9x"},
-    TextCase{"skip_stops_at_brace", R"({\rtf1\uc3 \u233{x}})", "\xC3\xA9x"},
-    TextCase{"ignorable_destination", R"({\rtf1 a{\*\foo secret}b})", "ab"},
-    TextCase{"ignorable_known_word_skipped", R"({\rtf1 a{\*\b secret}b})", "ab"},
-    TextCase{"fonttbl_not_text", R"({\rtf1{\fonttbl{\f0 Arial;}}x})", "x"},
-    TextCase{"info_not_text", R"({\rtf1{\info{\title T}{\author A}}x})", "x"},
-    TextCase{"field_result_shown", R"({\rtf1{\field{\*\fldinst HYPERLINK "u"}{\fldrslt link}}})", "link"},
-    TextCase{"hidden_text", R"({\rtf1 a{\v hidden}b})", "ab"},
-    TextCase{"special_chars", R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote\~})",
-             "\xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xC2\xA0"},
-    TextCase{"tab_and_line", R"({\rtf1 a\tab b\line c})", "a\tb\xE2\x80\xA8" "c"},
-    TextCase{"backslash_newline_is_par", "{\\rtf1 a\\\nb}", "a\nb"},
-    TextCase{"raw_newlines_ignored", "{\\rtf1 a\r\nb}", "ab"},
-    TextCase{"bin_skipped", "{\\rtf1 a{\\*\\x\\bin3 }}}}b}", "ab"},
-    TextCase{"object_result", R"({\rtf1{\object{\*\objdata 0102}{\result shown}}})", "shown"},
-    TextCase{"truncated_keeps_text", R"({\rtf1 cut {\b here)", "cut here", TRtfCode::Unbalanced},
-    TextCase{"extra_close", R"({\rtf1 a}}}b)", "a"},
-    TextCase{"control_word_number_clamped", R"({\rtf1\fs99999999999999999999 x})", "x"},
-    TextCase{"surrogate_pair", R"({\rtf1\uc2 \u-10179\'3f\'3f\u-8704??})", "\xF0\x9F\x98\x80"},
-    TextCase{"lone_surrogate_repaired", R"({\rtf1 \u-10179?x})", "\xEF\xBF\xBDx"},
-    TextCase{"table_cells", R"({\rtf1\trowd\cellx100\cellx200{\pard\intbl a\par}\cell{\pard\intbl b\par}\cell\row after\par})", "a\tb\nafter"},
-    TextCase{"two_paragraphs_in_cell", R"({\rtf1{\pard\intbl a\par b\cell}\row})", "a\nb"},
-    TextCase{"not_rtf", "plain text", "", TRtfCode::NotRtf}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfTextTest,
+    testing::Values(
+        TextCase{"plain", R"({\rtf1 Hello world})", "Hello world"},
+        TextCase{"paragraphs", R"({\rtf1 one\par two\par three})", "one\ntwo\nthree"},
+        TextCase{"trailing_par_dropped", R"({\rtf1 one\par })", "one"},
+        TextCase{"escapes", R"({\rtf1 \{braces\} and \\backslash})", "{braces} and \\backslash"},
+        TextCase{"hex_1252", R"({\rtf1\ansi caf\'e9 \'80\'96})", "caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x93"},
+        TextCase{"hex_437", R"({\rtf1\pc \'82\'b3})", "\xC3\xA9\xE2\x94\x82"},
+        TextCase{"unicode_skips_uc1", R"({\rtf1 \u8364?x})", "\xE2\x82\xACx"},
+        TextCase{"unicode_uc2_skips_hex", R"({\rtf1\uc2 \u233\'65\'65x})", "\xC3\xA9x"},
+        TextCase{"unicode_uc0", R"({\rtf1\uc0 \u233 x})", "\xC3\xA9x"},
+        TextCase{"unicode_negative", R"({\rtf1 \u-3913?})", "\xEF\x82\xB7"},
+        TextCase{"uc_scoped_to_group", R"({\rtf1 {\uc2 \u233??}\u233?x})", "\xC3\xA9\xC3\xA9x"},
+        TextCase{"skip_stops_at_brace", R"({\rtf1\uc3 \u233{x}})", "\xC3\xA9x"},
+        TextCase{"ignorable_destination", R"({\rtf1 a{\*\foo secret}b})", "ab"},
+        TextCase{"ignorable_known_word_skipped", R"({\rtf1 a{\*\b secret}b})", "ab"},
+        TextCase{"fonttbl_not_text", R"({\rtf1{\fonttbl{\f0 Arial;}}x})", "x"},
+        TextCase{"info_not_text", R"({\rtf1{\info{\title T}{\author A}}x})", "x"},
+        TextCase{"field_result_shown", R"({\rtf1{\field{\*\fldinst HYPERLINK "u"}{\fldrslt link}}})", "link"},
+        TextCase{"hidden_text", R"({\rtf1 a{\v hidden}b})", "ab"},
+        TextCase{"special_chars", R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote\~})",
+                 "\xE2\x80\x94\xE2\x80\x93\xE2\x80\xA2\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xC2\xA0"},
+        TextCase{"tab_and_line", R"({\rtf1 a\tab b\line c})",
+                 "a\tb\xE2\x80\xA8"
+                 "c"},
+        TextCase{"backslash_newline_is_par", "{\\rtf1 a\\\nb}", "a\nb"},
+        TextCase{"raw_newlines_ignored", "{\\rtf1 a\r\nb}", "ab"},
+        TextCase{"bin_skipped", "{\\rtf1 a{\\*\\x\\bin3 }}}}b}", "ab"},
+        TextCase{"object_result", R"({\rtf1{\object{\*\objdata 0102}{\result shown}}})", "shown"},
+        TextCase{"truncated_keeps_text", R"({\rtf1 cut {\b here)", "cut here", TRtfCode::Unbalanced},
+        TextCase{"extra_close", R"({\rtf1 a}}}b)", "a"},
+        TextCase{"control_word_number_clamped", R"({\rtf1\fs99999999999999999999 x})", "x"},
+        TextCase{"surrogate_pair", R"({\rtf1\uc2 \u-10179\'3f\'3f\u-8704??})", "\xF0\x9F\x98\x80"},
+        TextCase{"lone_surrogate_repaired", R"({\rtf1 \u-10179?x})", "\xEF\xBF\xBDx"},
+        TextCase{"table_cells",
+                 R"({\rtf1\trowd\cellx100\cellx200{\pard\intbl a\par}\cell{\pard\intbl b\par}\cell\row after\par})",
+                 "a\tb\nafter"},
+        TextCase{"two_paragraphs_in_cell", R"({\rtf1{\pard\intbl a\par b\cell}\row})", "a\nb"},
+        TextCase{"not_rtf", "plain text", "", TRtfCode::NotRtf}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtfReader, SniffsSignature)
@@ -161,8 +167,12 @@ TEST(RtfReader, PandocFile)
     ASSERT_EQ(ReadRtf(Bytes(data), doc), TRtfCode::Ok);
     const std::string text = Utf8(doc.PlainText());
     EXPECT_EQ(text.rfind("Heading One\nPlain text with bold words, italic words and struck words.\n"
-                         "Accents: caf\xC3\xA9, na\xC3\xAFve, \xC3\x86r\xC3\xB8; a euro sign \xE2\x82\xAC and an em dash \xE2\x80\x94.\n"
-                         "\xE2\x80\xA2\tfirst item\n\xE2\x80\xA2\tsecond item", 0), 0u) << text;
+                         "Accents: caf\xC3\xA9, na\xC3\xAFve, \xC3\x86r\xC3\xB8; a euro sign \xE2\x82\xAC and an em "
+                         "dash \xE2\x80\x94.\n"
+                         "\xE2\x80\xA2\tfirst item\n\xE2\x80\xA2\tsecond item",
+                         0),
+              0u)
+        << text;
     // Each table row is one line, its cells separated by TABs.
     EXPECT_NE(text.find("\nLeft\tRight\na\tb\n"), std::string::npos) << text;
     const TRtfRun* heading = FindRun(doc, u"Heading One");
@@ -180,7 +190,8 @@ TEST(RtfReader, OfficeStyleFile)
     ASSERT_FALSE(data.empty());
     TRtfDocument doc;
     ASSERT_EQ(ReadRtf(Bytes(data), doc), TRtfCode::Ok);
-    EXPECT_EQ(Utf8(doc.PlainText()), "Office Heading\nCentred bold and blue \xE2\x82\xAC 10\n\xE2\x80\xA2\tListed item");
+    EXPECT_EQ(Utf8(doc.PlainText()),
+              "Office Heading\nCentred bold and blue \xE2\x82\xAC 10\n\xE2\x80\xA2\tListed item");
     ASSERT_EQ(doc.fonts.size(), 4u);
     EXPECT_EQ(doc.fonts[2].name, "Liberation Serif");
     EXPECT_EQ(doc.defaultFont, 2);
@@ -196,9 +207,11 @@ TEST(RtfReader, FontCharsetChoosesCodePage)
 {
     TRtfDocument doc;
     ASSERT_EQ(ReadRtf(Bytes(R"({\rtf1\ansi{\fonttbl{\f0\fcharset0 A;}{\f1\fcharset2 Symbol;}{\f2\fcharset204 C;}})"
-                            R"(\f1\'b7\f0\'b7\f2\'e0})"), doc), TRtfCode::Ok);
+                            R"(\f1\'b7\f0\'b7\f2\'e0})"),
+                      doc),
+              TRtfCode::Ok);
     EXPECT_EQ(Utf8(doc.PlainText()), "\xE2\x80\xA2\xC2\xB7\xC3\xA0");
-    EXPECT_FALSE(doc.codePageSupported);   // Cyrillic falls back to Windows-1252
+    EXPECT_FALSE(doc.codePageSupported);  // Cyrillic falls back to Windows-1252
     EXPECT_EQ(doc.fonts[2].codePage, 1251);
 }
 
@@ -206,14 +219,17 @@ TEST(RtfReader, PictureIsKept)
 {
     TRtfDocument doc;
     ASSERT_EQ(ReadRtf(Bytes(R"({\rtf1 a{\*\shppict{\pict\pngblip\picw2\pich3\picwgoal300\pichgoal450 89 50 4e47}})"
-                            R"({\nonshppict{\pict\wmetafile8 0102}}b})"), doc), TRtfCode::Ok);
+                            R"({\nonshppict{\pict\wmetafile8 0102}}b})"),
+                      doc),
+              TRtfCode::Ok);
     ASSERT_EQ(doc.pictures.size(), 1u);
     const TRtfPicture& pic = doc.pictures[0];
     EXPECT_EQ(pic.kind, TRtfPictureKind::Png);
     EXPECT_EQ(pic.data, (std::vector<std::uint8_t>{0x89, 0x50, 0x4E, 0x47}));
     EXPECT_EQ(pic.widthTwips, 300);
     EXPECT_EQ(pic.heightTwips, 450);
-    EXPECT_EQ(Utf8(doc.PlainText()), "a\xEF\xBF\xBC" "b");
+    EXPECT_EQ(Utf8(doc.PlainText()), "a\xEF\xBF\xBC"
+                                     "b");
 }
 
 TEST(RtfReader, BinaryPictureData)
@@ -289,4 +305,4 @@ TEST(RtfReader, BrokenFilesNeverThrow)
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,10 @@
 namespace {
 
 // Twips are 1/1440 inch; the screen is taken at 96 pixels per inch like the rest of the program.
-qreal TwipsToPixels(int twips) { return twips / 15.0; }
+qreal TwipsToPixels(int twips)
+{
+    return twips / 15.0;
+}
 
 QString ToQString(const std::u16string& text)
 {
@@ -107,7 +110,10 @@ bool TakePixels(qint64& pixelsLeft, qint64 area)
     return true;
 }
 
-qint64 Area(QSize size) { return qint64{size.width()} * size.height(); }
+qint64 Area(QSize size)
+{
+    return qint64{size.width()} * size.height();
+}
 
 // A PNG or JPEG whose header says how large it is before anything is decoded.
 QImage LoadImageWithin(const TRtfPicture& pic, const char* format, qint64& pixelsLeft)
@@ -127,12 +133,8 @@ QImage PictureImage(const TRtfPicture& pic, QSizeF size, qint64& pixelsLeft)
 {
     QImage image;
     switch (pic.kind) {
-    case TRtfPictureKind::Png:
-        image = LoadImageWithin(pic, "PNG", pixelsLeft);
-        break;
-    case TRtfPictureKind::Jpeg:
-        image = LoadImageWithin(pic, "JPEG", pixelsLeft);
-        break;
+    case TRtfPictureKind::Png: image = LoadImageWithin(pic, "PNG", pixelsLeft); break;
+    case TRtfPictureKind::Jpeg: image = LoadImageWithin(pic, "JPEG", pixelsLeft); break;
     case TRtfPictureKind::Dib: {
         if (pixelsLeft == 0)
             break;
@@ -158,8 +160,7 @@ QImage PictureImage(const TRtfPicture& pic, QSizeF size, qint64& pixelsLeft)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return image;
 }
@@ -173,7 +174,11 @@ QByteArray SingleByteCodePageName(int codePage)
     case 10000: return "macintosh";
     case 850: return "IBM850";
     case 866: return "IBM866";
-    case 932: case 936: case 949: case 950: case 1361: return {};   // double-byte
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361: return {};  // double-byte
     default:
         if (codePage < 874 || codePage > 1258)
             return {};
@@ -197,7 +202,7 @@ TUpperHalf MakeUpperHalf(const QByteArray& name)
     return table;
 }
 
-} // namespace
+}  // namespace
 
 char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
 {
@@ -239,7 +244,7 @@ void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
             QSizeF size = PictureSize(pic);
             const QImage image = PictureImage(pic, size, pixelsLeft);
             if (image.isNull())
-                continue;   // a picture format we cannot draw leaves no trace
+                continue;  // a picture format we cannot draw leaves no trace
             if (size.isEmpty())
                 size = image.size();
             const QUrl name(QStringLiteral("rtfpicture:%1").arg(++pictureNumber));

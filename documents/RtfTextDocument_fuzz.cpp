@@ -23,7 +23,7 @@ void App()
     (void)app;
 }
 
-} // namespace
+}  // namespace
 
 // Laying text out loads the system's font configuration once, which keeps its caches to the
 // end of the process; those are not leaks of ours.

@@ -33,8 +33,8 @@ std::string RleDibHex(unsigned width, unsigned height, const std::string& bitsHe
         return out;
     };
     auto u16 = [&u32](unsigned v) { return u32(v).substr(0, 4); };
-    return u32(40) + u32(width) + u32(height) + u16(1) + u16(8) + u32(1) + u32(0) + u32(0) + u32(0) + u32(1) +
-           u32(0) + "0000ff00" + bitsHex;
+    return u32(40) + u32(width) + u32(height) + u16(1) + u16(8) + u32(1) + u32(0) + u32(0) + u32(0) + u32(1) + u32(0) +
+           "0000ff00" + bitsHex;
 }
 
 void Build(const std::string& rtf, QTextDocument& document)
@@ -79,8 +79,8 @@ TEST(RtfTextDocument, DecodesSingleByteCodePages)
         {10000, 0x80, u'\u00C4'},  // Mac Roman A with diaeresis
         {866, 0x80, u'\u0410'},
         {1251, 0x41, u'A'},
-        {932, 0x82, 0},             // double-byte: not ours to decode byte by byte
-        {123456, 0x80, 0},          // no code page at all
+        {932, 0x82, 0},     // double-byte: not ours to decode byte by byte
+        {123456, 0x80, 0},  // no code page at all
         {-5, 0x80, 0},
     };
     for (const Case& c : cases) {
@@ -95,4 +95,4 @@ TEST(RtfTextDocument, DecodesSingleByteCodePages)
     }
 }
 
-} // namespace
+}  // namespace

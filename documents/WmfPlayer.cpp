@@ -21,8 +21,8 @@ constexpr int MaxTextLength = 8192;
 
 struct TFontSpec {
     QFont font;
-    int height = 0;        // logical units; negative is the em height, positive the cell height
-    int escapement = 0;    // tenths of a degree, counter-clockwise
+    int height = 0;      // logical units; negative is the em height, positive the cell height
+    int escapement = 0;  // tenths of a degree, counter-clockwise
 };
 
 struct TObject {
@@ -170,8 +170,8 @@ private:
     void CreateBrush(TByteCursor& p);
     void CreateFont(TByteCursor& p);
     void CreateDibBrush(TByteCursor& p);
-    void Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> dx,
-              std::uint16_t options, const QRectF* rect);
+    void Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> dx, std::uint16_t options,
+              const QRectF* rect);
     void Bitmap(std::uint32_t rop, QRectF src, QRectF dest, std::span<const std::uint8_t> dib, bool palette);
     void ArcLike(std::uint16_t function, TByteCursor& p);
 
@@ -219,7 +219,7 @@ void TPlayer::CreatePen(TByteCursor& p)
         return;
     QPen pen(color);
     pen.setWidthF(std::abs(width));
-    pen.setCosmetic(width == 0);   // width 0 is one device pixel, whatever the mapping
+    pen.setCosmetic(width == 0);  // width 0 is one device pixel, whatever the mapping
     switch (style & 0x0F) {
     case 1: pen.setStyle(Qt::DashLine); break;
     case 2: pen.setStyle(Qt::DotLine); break;
@@ -254,7 +254,7 @@ void TPlayer::CreateBrush(TByteCursor& p)
     if (style == 1) {
         brush = QBrush(Qt::NoBrush);
     } else if (style == 2) {
-        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                      Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         brush.setStyle(hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
     }
@@ -265,8 +265,8 @@ void TPlayer::CreateFont(TByteCursor& p)
 {
     std::int16_t height, width, escapement, orientation, weight;
     std::span<const std::uint8_t> flags;
-    if (!p.ReadI16(height) || !p.ReadI16(width) || !p.ReadI16(escapement) || !p.ReadI16(orientation)
-        || !p.ReadI16(weight) || !p.ReadBytes(8, flags))
+    if (!p.ReadI16(height) || !p.ReadI16(width) || !p.ReadI16(escapement) || !p.ReadI16(orientation) ||
+        !p.ReadI16(weight) || !p.ReadBytes(8, flags))
         return;
     std::string face;
     std::span<const std::uint8_t> name = p.Rest().first(std::min<std::size_t>(32, p.Remaining()));
@@ -298,7 +298,7 @@ void TPlayer::CreateDibBrush(TByteCursor& p)
     if (!AffordDib(dib))
         return;
     if (code != TDibCode::Ok) {
-        AddObject({QBrush(Qt::gray)});   // the slot must be taken, or later indexes shift
+        AddObject({QBrush(Qt::gray)});  // the slot must be taken, or later indexes shift
         return;
     }
     AddObject({QBrush(DibToQImage(dib))});
@@ -307,7 +307,7 @@ void TPlayer::CreateDibBrush(TByteCursor& p)
 void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> dx,
                    std::uint16_t options, const QRectF* rect)
 {
-    if (options & 0x0002 && rect) {   // ETO_OPAQUE
+    if (options & 0x0002 && rect) {  // ETO_OPAQUE
         if (!Afford(*rect))
             return;
         painter_.fillRect(*rect, dc_.bkColor);
@@ -318,7 +318,7 @@ void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<co
     for (std::uint8_t b : bytes)
         text += QChar(Cp1252ToUnicode(b));
     painter_.save();
-    if (options & 0x0004 && rect)   // ETO_CLIPPED
+    if (options & 0x0004 && rect)  // ETO_CLIPPED
         painter_.setClipRect(*rect, Qt::IntersectClip);
     // Text is drawn upright whatever the axes' directions: only the scale is taken over.
     const QTransform t = painter_.transform();
@@ -329,7 +329,7 @@ void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<co
     if (pixel < 1)
         pixel = dc_.font.height == 0 ? 12 : 1;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixel))));
-    if (dc_.font.height > 0) {   // cell height: shrink so that ascent plus descent fits it
+    if (dc_.font.height > 0) {  // cell height: shrink so that ascent plus descent fits it
         const QFontMetricsF m(font);
         if (m.height() > 0)
             font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixel * pixel / m.height()))));
@@ -349,19 +349,19 @@ void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<co
     }
     qreal x = 0, y = 0;
     switch (dc_.textAlign & 0x0006) {
-    case 0x0002: x = -width; break;       // TA_RIGHT
-    case 0x0006: x = -width / 2; break;   // TA_CENTER
+    case 0x0002: x = -width; break;      // TA_RIGHT
+    case 0x0006: x = -width / 2; break;  // TA_CENTER
     default: break;
     }
     switch (dc_.textAlign & 0x0018) {
-    case 0x0008: y = -metrics.descent(); break;   // TA_BOTTOM
-    case 0x0018: y = 0; break;                    // TA_BASELINE
-    default: y = metrics.ascent(); break;         // TA_TOP
+    case 0x0008: y = -metrics.descent(); break;  // TA_BOTTOM
+    case 0x0018: y = 0; break;                   // TA_BASELINE
+    default: y = metrics.ascent(); break;        // TA_TOP
     }
     if (dc_.opaque && !(options & 0x0002))
         painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), dc_.bkColor);
     painter_.setPen(dc_.textColor);
-    painter_.setBackgroundMode(Qt::TransparentMode);   // the box above is the text's background
+    painter_.setBackgroundMode(Qt::TransparentMode);  // the box above is the text's background
     if (dx.size() >= bytes.size() * 2) {
         // Glyph positions as the file gives them, in logical units.
         TByteCursor d(dx);
@@ -376,7 +376,7 @@ void TPlayer::Text(QPointF at, std::span<const std::uint8_t> bytes, std::span<co
         painter_.drawText(QPointF(x, y), text);
     }
     painter_.restore();
-    if (dc_.textAlign & 0x0001)   // TA_UPDATECP
+    if (dc_.textAlign & 0x0001)  // TA_UPDATECP
         dc_.position = at + QPointF(width / std::max(sx, 1e-9), 0);
 }
 
@@ -384,7 +384,7 @@ void TPlayer::Bitmap(std::uint32_t rop, QRectF src, QRectF dest, std::span<const
 {
     if (!Afford(dest))
         return;
-    if (dibBytes.empty()) {   // a blit without a bitmap paints with the brush or a fixed colour
+    if (dibBytes.empty()) {  // a blit without a bitmap paints with the brush or a fixed colour
         switch (rop) {
         case 0x00F00021: painter_.fillRect(dest.normalized(), dc_.brush); break;
         case 0x00000042: painter_.fillRect(dest.normalized(), Qt::black); break;
@@ -400,7 +400,7 @@ void TPlayer::Bitmap(std::uint32_t rop, QRectF src, QRectF dest, std::span<const
     QImage image = DibToQImage(dib);
     if (src.width() <= 0 || src.height() <= 0)
         src = QRectF(0, 0, dib.width, dib.height);
-    else   // the source's y is counted from the bitmap's bottom row
+    else  // the source's y is counted from the bitmap's bottom row
         src.moveTop(dib.height - src.top() - src.height());
     const bool mirrorX = dest.width() < 0, mirrorY = dest.height() < 0;
     if (mirrorX || mirrorY)
@@ -427,7 +427,7 @@ void TPlayer::ArcLike(std::uint16_t function, TByteCursor& p)
     const qreal a0 = angle(xStart, yStart);
     qreal sweep = angle(xEnd, yEnd) - a0;
     if (sweep <= 0)
-        sweep += 360;   // GDI draws counter-clockwise from the start to the end point
+        sweep += 360;  // GDI draws counter-clockwise from the start to the end point
     const int start16 = static_cast<int>(std::lround(a0 * 16)), span16 = static_cast<int>(std::lround(sweep * 16));
     if (!Afford(rect, PenExtent()))
         return;
@@ -515,7 +515,7 @@ void TPlayer::Record(const TWmfRecord& r)
     }
     case WmfRecord::SetWindowExt: {
         std::int16_t y, x;
-        if (p.ReadI16(y) && p.ReadI16(x) && x != 0 && y != 0) {   // an empty window maps nothing
+        if (p.ReadI16(y) && p.ReadI16(x) && x != 0 && y != 0) {  // an empty window maps nothing
             dc_.windowExt = QSizeF(x, y);
             ApplyTransform();
         }
@@ -523,8 +523,8 @@ void TPlayer::Record(const TWmfRecord& r)
     }
     case WmfRecord::ScaleWindowExt: {
         std::int16_t yDenom, yNum, xDenom, xNum;
-        if (p.ReadI16(yDenom) && p.ReadI16(yNum) && p.ReadI16(xDenom) && p.ReadI16(xNum) && yDenom != 0
-            && xDenom != 0 && yNum != 0 && xNum != 0) {
+        if (p.ReadI16(yDenom) && p.ReadI16(yNum) && p.ReadI16(xDenom) && p.ReadI16(xNum) && yDenom != 0 &&
+            xDenom != 0 && yNum != 0 && xNum != 0) {
             dc_.windowExt = QSizeF(dc_.windowExt.width() * xNum / xDenom, dc_.windowExt.height() * yNum / yDenom);
             ApplyTransform();
         }
@@ -537,7 +537,7 @@ void TPlayer::Record(const TWmfRecord& r)
     case WmfRecord::CreatePalette:
     case WmfRecord::CreatePatternBrush:
     case WmfRecord::CreateRegion:
-        AddObject({});   // objects we do not draw with still take their slot
+        AddObject({});  // objects we do not draw with still take their slot
         break;
     case WmfRecord::SelectObject: {
         std::uint16_t index;
@@ -633,9 +633,7 @@ void TPlayer::Record(const TWmfRecord& r)
     }
     case WmfRecord::Arc:
     case WmfRecord::Pie:
-    case WmfRecord::Chord:
-        ArcLike(r.function, p);
-        break;
+    case WmfRecord::Chord: ArcLike(r.function, p); break;
     case WmfRecord::SetPixel: {
         bool ok;
         const QColor c = ReadColor(p, ok);
@@ -655,8 +653,9 @@ void TPlayer::Record(const TWmfRecord& r)
         std::int16_t count;
         std::span<const std::uint8_t> bytes;
         std::int16_t y, x;
-        if (!p.ReadI16(count) || count < 0 || count > MaxTextLength
-            || !p.ReadBytes((static_cast<std::size_t>(count) + 1) & ~std::size_t{1}, bytes) || !p.ReadI16(y) || !p.ReadI16(x))
+        if (!p.ReadI16(count) || count < 0 || count > MaxTextLength ||
+            !p.ReadBytes((static_cast<std::size_t>(count) + 1) & ~std::size_t{1}, bytes) || !p.ReadI16(y) ||
+            !p.ReadI16(x))
             break;
         const QPointF at = dc_.textAlign & 1 ? dc_.position : QPointF(x, y);
         Text(at, bytes.first(static_cast<std::size_t>(count)), {}, 0, nullptr);
@@ -665,7 +664,8 @@ void TPlayer::Record(const TWmfRecord& r)
     case WmfRecord::ExtTextOut: {
         std::int16_t y, x, count;
         std::uint16_t options;
-        if (!p.ReadI16(y) || !p.ReadI16(x) || !p.ReadI16(count) || !p.ReadU16(options) || count < 0 || count > MaxTextLength)
+        if (!p.ReadI16(y) || !p.ReadI16(x) || !p.ReadI16(count) || !p.ReadU16(options) || count < 0 ||
+            count > MaxTextLength)
             break;
         QRectF rect;
         bool hasRect = false;
@@ -689,8 +689,8 @@ void TPlayer::Record(const TWmfRecord& r)
         std::uint32_t rop;
         std::uint16_t usage;
         std::int16_t sh, sw, sy, sx, dh, dw, dy, dx;
-        if (p.ReadU32(rop) && p.ReadU16(usage) && p.ReadI16(sh) && p.ReadI16(sw) && p.ReadI16(sy) && p.ReadI16(sx)
-            && p.ReadI16(dh) && p.ReadI16(dw) && p.ReadI16(dy) && p.ReadI16(dx))
+        if (p.ReadU32(rop) && p.ReadU16(usage) && p.ReadI16(sh) && p.ReadI16(sw) && p.ReadI16(sy) && p.ReadI16(sx) &&
+            p.ReadI16(dh) && p.ReadI16(dw) && p.ReadI16(dy) && p.ReadI16(dx))
             Bitmap(rop, QRectF(sx, sy, sw, sh), QRectF(dx, dy, dw, dh), p.Rest(), usage == 1);
         break;
     }
@@ -699,27 +699,29 @@ void TPlayer::Record(const TWmfRecord& r)
         const bool noBitmap = r.params.size() == 20;
         std::uint32_t rop;
         std::int16_t sh, sw, sy, sx, dh, dw, dy, dx;
-        if (!p.ReadU32(rop) || !p.ReadI16(sh) || !p.ReadI16(sw) || !p.ReadI16(sy) || !p.ReadI16(sx)
-            || (noBitmap && !p.Skip(2)) || !p.ReadI16(dh) || !p.ReadI16(dw) || !p.ReadI16(dy) || !p.ReadI16(dx))
+        if (!p.ReadU32(rop) || !p.ReadI16(sh) || !p.ReadI16(sw) || !p.ReadI16(sy) || !p.ReadI16(sx) ||
+            (noBitmap && !p.Skip(2)) || !p.ReadI16(dh) || !p.ReadI16(dw) || !p.ReadI16(dy) || !p.ReadI16(dx))
             break;
-        Bitmap(rop, QRectF(sx, sy, sw, sh), QRectF(dx, dy, dw, dh), noBitmap ? std::span<const std::uint8_t>{} : p.Rest(), false);
+        Bitmap(rop, QRectF(sx, sy, sw, sh), QRectF(dx, dy, dw, dh),
+               noBitmap ? std::span<const std::uint8_t>{} : p.Rest(), false);
         break;
     }
     case WmfRecord::DibBitBlt: {
         const bool noBitmap = r.params.size() == 16;
         std::uint32_t rop;
         std::int16_t sy, sx, h, w, dy, dx;
-        if (!p.ReadU32(rop) || !p.ReadI16(sy) || !p.ReadI16(sx) || (noBitmap && !p.Skip(2)) || !p.ReadI16(h)
-            || !p.ReadI16(w) || !p.ReadI16(dy) || !p.ReadI16(dx))
+        if (!p.ReadU32(rop) || !p.ReadI16(sy) || !p.ReadI16(sx) || (noBitmap && !p.Skip(2)) || !p.ReadI16(h) ||
+            !p.ReadI16(w) || !p.ReadI16(dy) || !p.ReadI16(dx))
             break;
-        Bitmap(rop, QRectF(sx, sy, w, h), QRectF(dx, dy, w, h), noBitmap ? std::span<const std::uint8_t>{} : p.Rest(), false);
+        Bitmap(rop, QRectF(sx, sy, w, h), QRectF(dx, dy, w, h), noBitmap ? std::span<const std::uint8_t>{} : p.Rest(),
+               false);
         break;
     }
     case WmfRecord::SetDiBitsToDevice: {
         std::uint16_t usage, scans, startScan;
         std::int16_t sy, sx, h, w, dy, dx;
-        if (p.ReadU16(usage) && p.ReadU16(scans) && p.ReadU16(startScan) && p.ReadI16(sy) && p.ReadI16(sx)
-            && p.ReadI16(h) && p.ReadI16(w) && p.ReadI16(dy) && p.ReadI16(dx))
+        if (p.ReadU16(usage) && p.ReadU16(scans) && p.ReadU16(startScan) && p.ReadI16(sy) && p.ReadI16(sx) &&
+            p.ReadI16(h) && p.ReadI16(w) && p.ReadI16(dy) && p.ReadI16(dx))
             Bitmap(0x00CC0020, QRectF(sx, sy, w, h), QRectF(dx, dy, w, h), p.Rest(), usage == 1);
         break;
     }
@@ -729,12 +731,11 @@ void TPlayer::Record(const TWmfRecord& r)
             painter_.setClipRect(rect, Qt::IntersectClip);
         break;
     }
-    default:
-        break;   // records that change nothing we draw (map mode, ROP2, escapes, palettes)
+    default: break;  // records that change nothing we draw (map mode, ROP2, escapes, palettes)
     }
 }
 
-} // namespace
+}  // namespace
 
 QSize WmfNaturalSize(const TWmfFile& file)
 {
@@ -751,7 +752,8 @@ QSize WmfNaturalSize(const TWmfFile& file)
         TByteCursor p(r.params);
         std::int16_t y, x;
         if (p.ReadI16(y) && p.ReadI16(x) && x != 0 && y != 0)
-            return QSize(std::min(std::abs(static_cast<int>(x)), 16384), std::min(std::abs(static_cast<int>(y)), 16384));
+            return QSize(std::min(std::abs(static_cast<int>(x)), 16384),
+                         std::min(std::abs(static_cast<int>(y)), 16384));
     }
     return {};
 }
@@ -784,7 +786,8 @@ QImage DibToQImage(const TDibImage& dib)
     QImage image(dib.width, dib.height, QImage::Format_ARGB32);
     for (int y = 0; y < dib.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::copy_n(dib.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dib.width), dib.width, line);
+        std::copy_n(dib.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dib.width), dib.width,
+                    line);
     }
     return image;
 }

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> ReadFixture(const std::string& name)
 
 struct Pixel {
     int x, y;
-    QRgb color;   // 0 for transparent
+    QRgb color;  // 0 for transparent
 };
 
 struct RenderCase {
@@ -42,10 +42,12 @@ TEST(WmfPlayer, DrawsPictures)
     const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
     const QRgb black = qRgb(0, 0, 0), yellow = qRgb(255, 255, 0), cyan = qRgb(0, 255, 255), magenta = qRgb(255, 0, 255);
     const RenderCase cases[] = {
-        {"shapes.wmf", {200, 100}, {{50, 50, red}, {12, 12, red}, {5, 5, 0}, {95, 50, 0}, {150, 50, blue},
-                                    {112, 12, 0}, {150, 12, blue}}},
-        {"lines_text.wmf", {100, 100}, {{5, 5, green}, {35, 35, 0}, {90, 25, black}, {75, 10, black},
-                                        {75, 30, 0}, {50, 90, 0}, {90, 90, yellow}}},
+        {"shapes.wmf",
+         {200, 100},
+         {{50, 50, red}, {12, 12, red}, {5, 5, 0}, {95, 50, 0}, {150, 50, blue}, {112, 12, 0}, {150, 12, blue}}},
+        {"lines_text.wmf",
+         {100, 100},
+         {{5, 5, green}, {35, 35, 0}, {90, 25, black}, {75, 10, black}, {75, 30, 0}, {50, 90, 0}, {90, 90, yellow}}},
         {"stretchdib.wmf", {100, 100}, {{25, 25, red}, {75, 25, green}, {25, 75, blue}, {75, 75, white}}},
         {"dibstretchblt.wmf", {100, 100}, {{25, 25, red}, {75, 25, green}, {25, 75, blue}, {75, 75, white}}},
         {"rle8.wmf", {40, 20}, {{20, 5, cyan}, {20, 15, magenta}}},
@@ -122,20 +124,32 @@ TEST(WmfPlayer, WorkIsBounded)
 std::vector<std::uint8_t> CutPatternsThenRed(int patterns)
 {
     std::vector<std::uint8_t> out;
-    auto u16 = [&out](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
-    auto u32 = [&](std::uint32_t v) { u16(static_cast<std::uint16_t>(v)); u16(static_cast<std::uint16_t>(v >> 16)); };
+    auto u16 = [&out](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    };
     auto record = [&](std::uint16_t function, const std::vector<std::uint16_t>& words) {
         u32(static_cast<std::uint32_t>(3 + words.size()));
         u16(function);
         for (std::uint16_t w : words)
             u16(w);
     };
-    u16(1); u16(9); u16(0x0300); u32(0); u16(1); u32(0); u16(0);
+    u16(1);
+    u16(9);
+    u16(0x0300);
+    u32(0);
+    u16(1);
+    u32(0);
+    u16(0);
     record(WmfRecord::SetWindowExt, {100, 100});
     // style, usage, then BITMAPINFOHEADER (40 bytes), one colour, and the bits: 2048 times
     // 0 2 0 0 (a delta by nothing), then 0 2 (a delta without its offsets).
-    std::vector<std::uint16_t> pattern = {5, 0, 40, 0, 65535, 0, 512, 0, 1, 8, 1, 0, 0, 0, 0, 0,
-                                          0, 0, 1, 0, 0, 0, 0, 0};
+    std::vector<std::uint16_t> pattern = {5, 0, 40, 0, 65535, 0, 512, 0, 1, 8, 1, 0,
+                                          0, 0, 0,  0, 0,     0, 1,   0, 0, 0, 0, 0};
     for (int i = 0; i < 2048; ++i)
         pattern.insert(pattern.end(), {0x0200, 0});
     pattern.push_back(0x0200);
@@ -167,8 +181,8 @@ TEST(WmfPlayer, CutBitmapsCountTowardsTheBound)
 TEST(WmfPlayer, BrokenFilesPlaySafely)
 {
     for (const char* name : {"truncated_record.wmf", "record_size_huge.wmf", "record_size_zero.wmf", "bad_header.wmf",
-                             "select_out_of_range.wmf", "dib_huge.wmf", "dib_short_bits.wmf",
-                             "polygon_count_lies.wmf", "empty_window.wmf"}) {
+                             "select_out_of_range.wmf", "dib_huge.wmf", "dib_short_bits.wmf", "polygon_count_lies.wmf",
+                             "empty_window.wmf"}) {
         SCOPED_TRACE(name);
         TWmfFile file;
         std::vector<std::uint8_t> data;
@@ -178,4 +192,4 @@ TEST(WmfPlayer, BrokenFilesPlaySafely)
     }
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ bool StartsPlaceable(std::span<const std::uint8_t> data)
     return p.ReadU32(key) && key == PlaceableKey;
 }
 
-} // namespace
+}  // namespace
 
 bool SniffWmf(std::span<const std::uint8_t> data)
 {
@@ -44,8 +44,8 @@ TWmfCode ReadWmf(std::span<const std::uint8_t> data, TWmfFile& file)
         TByteCursor p(data);
         std::uint32_t key;
         std::uint16_t handle;
-        if (!p.ReadU32(key) || !p.ReadU16(handle) || !p.ReadI16(file.left) || !p.ReadI16(file.top)
-            || !p.ReadI16(file.right) || !p.ReadI16(file.bottom) || !p.ReadU16(file.inch))
+        if (!p.ReadU32(key) || !p.ReadU16(handle) || !p.ReadI16(file.left) || !p.ReadI16(file.top) ||
+            !p.ReadI16(file.right) || !p.ReadI16(file.bottom) || !p.ReadU16(file.inch))
             return TWmfCode::BadHeader;
         file.placeable = true;
         offset = PlaceableSize;
@@ -119,7 +119,7 @@ std::uint32_t FieldValue(const TBitFields& f, std::uint32_t pixel)
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(v) * 255 + max / 2) / max);
 }
 
-} // namespace
+}  // namespace
 
 TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibImage& image)
 {
@@ -141,9 +141,9 @@ TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibI
         height = h;
     } else if (headerSize >= 40 && headerSize <= 1024) {
         std::uint32_t w, h, sizeImage, xppm, yppm, important;
-        if (!p.ReadU32(w) || !p.ReadU32(h) || !p.ReadU16(planes) || !p.ReadU16(bitCount)
-            || !p.ReadU32(compression) || !p.ReadU32(sizeImage) || !p.ReadU32(xppm) || !p.ReadU32(yppm)
-            || !p.ReadU32(colorsUsed) || !p.ReadU32(important))
+        if (!p.ReadU32(w) || !p.ReadU32(h) || !p.ReadU16(planes) || !p.ReadU16(bitCount) || !p.ReadU32(compression) ||
+            !p.ReadU32(sizeImage) || !p.ReadU32(xppm) || !p.ReadU32(yppm) || !p.ReadU32(colorsUsed) ||
+            !p.ReadU32(important))
             return TDibCode::Truncated;
         width = static_cast<std::int32_t>(w);
         height = static_cast<std::int32_t>(h);
@@ -158,12 +158,17 @@ TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibI
     if (width > 65535 || height > 65535 || width * height > DibMaxPixels)
         return TDibCode::TooLarge;
     switch (bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return TDibCode::BadHeader;
     }
     const bool rle8 = compression == 1, rle4 = compression == 2, fields = compression == 3;
-    if (compression > 3 || (rle8 && bitCount != 8) || (rle4 && bitCount != 4)
-        || (fields && bitCount != 16 && bitCount != 32) || (core && compression != 0))
+    if (compression > 3 || (rle8 && bitCount != 8) || (rle4 && bitCount != 4) ||
+        (fields && bitCount != 16 && bitCount != 32) || (core && compression != 0))
         return TDibCode::Unsupported;
 
     // Bit fields: after a 40-byte header as three masks, inside a larger header at its offset 40.
@@ -227,8 +232,8 @@ TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibI
     // size does not bound the bitmap's; but every pixel is allocated and cleared all the same,
     // and a header of a few bytes could claim 33 million. Past a megapixel, a bitmap has to
     // bring at least one byte per 4096 pixels, far less than any encoder writes.
-    if ((rle8 || rle4) && width * height > std::max<std::int64_t>(std::int64_t{1} << 20,
-                                                                   static_cast<std::int64_t>(bits.size()) * 4096))
+    if ((rle8 || rle4) &&
+        width * height > std::max<std::int64_t>(std::int64_t{1} << 20, static_cast<std::int64_t>(bits.size()) * 4096))
         return TDibCode::TooLarge;
     image.width = w;
     image.height = h;
@@ -241,30 +246,31 @@ TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibI
     if (rle8 || rle4) {
         // Each step consumes at least two bytes, so the loop ends with the data.
         std::size_t i = 0;
-        std::int64_t x = 0, y = 0;   // 64 bits: runs past the row's end still move x
+        std::int64_t x = 0, y = 0;  // 64 bits: runs past the row's end still move x
         while (i + 1 < bits.size() && y < h) {
             const std::uint8_t count = bits[i], value = bits[i + 1];
             i += 2;
             if (count > 0) {
                 for (int k = 0; k < count && x + k < w; ++k) {
-                    const std::uint8_t index = rle8 ? value : static_cast<std::uint8_t>(k % 2 == 0 ? value >> 4 : value & 0x0F);
+                    const std::uint8_t index =
+                        rle8 ? value : static_cast<std::uint8_t>(k % 2 == 0 ? value >> 4 : value & 0x0F);
                     put(static_cast<int>(x + k), static_cast<int>(y), colors[index]);
                 }
                 x += count;
                 continue;
             }
-            if (value == 0) {          // end of line
+            if (value == 0) {  // end of line
                 x = 0;
                 ++y;
-            } else if (value == 1) {   // end of bitmap
+            } else if (value == 1) {  // end of bitmap
                 break;
-            } else if (value == 2) {   // delta
+            } else if (value == 2) {  // delta
                 if (i + 1 >= bits.size())
                     return TDibCode::Truncated;
                 x += bits[i];
                 y += bits[i + 1];
                 i += 2;
-            } else {                   // absolute run of `value` pixels, padded to a word
+            } else {  // absolute run of `value` pixels, padded to a word
                 const std::size_t bytes = rle8 ? value : (value + 1u) / 2;
                 if (bits.size() - i < bytes)
                     return TDibCode::Truncated;
@@ -294,8 +300,8 @@ TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibI
                 break;
             }
             case 24:
-                color = 0xFF000000 | (static_cast<std::uint32_t>(row[x * 3 + 2]) << 16)
-                        | (static_cast<std::uint32_t>(row[x * 3 + 1]) << 8) | row[x * 3];
+                color = 0xFF000000 | (static_cast<std::uint32_t>(row[x * 3 + 2]) << 16) |
+                        (static_cast<std::uint32_t>(row[x * 3 + 1]) << 8) | row[x * 3];
                 break;
             default: {
                 const std::uint8_t* q = row + x * 4;

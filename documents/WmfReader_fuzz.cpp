@@ -24,7 +24,7 @@ QGuiApplication& App()
     return *app;
 }
 
-} // namespace
+}  // namespace
 
 // Text playback loads the system's font configuration once, which keeps its caches to the end
 // of the process; those are not leaks of ours.

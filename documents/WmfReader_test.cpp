@@ -103,30 +103,45 @@ std::vector<std::uint8_t> InfoHeader(std::int32_t w, std::int32_t h, std::uint16
                                      std::uint32_t colorsUsed = 0)
 {
     std::vector<std::uint8_t> out;
-    auto u32 = [&out](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-    auto u16 = [&out](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
-    u32(40); u32(static_cast<std::uint32_t>(w)); u32(static_cast<std::uint32_t>(h)); u16(1); u16(bits);
-    u32(compression); u32(0); u32(0); u32(0); u32(colorsUsed); u32(0);
+    auto u32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&out](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    u32(40);
+    u32(static_cast<std::uint32_t>(w));
+    u32(static_cast<std::uint32_t>(h));
+    u16(1);
+    u16(bits);
+    u32(compression);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(colorsUsed);
+    u32(0);
     return out;
 }
 
 TEST(DecodeDib, OneBitBottomUp)
 {
     auto dib = InfoHeader(3, 2, 1, 0, 2);
-    dib.insert(dib.end(), {0, 0, 0, 0, 255, 255, 255, 0});           // black, white
-    dib.insert(dib.end(), {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0});   // bottom row, top row
+    dib.insert(dib.end(), {0, 0, 0, 0, 255, 255, 255, 0});              // black, white
+    dib.insert(dib.end(), {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0});  // bottom row, top row
     TDibImage image;
     ASSERT_EQ(DecodeDib(dib, false, image), TDibCode::Ok);
     ASSERT_EQ(image.width, 3);
     ASSERT_EQ(image.height, 2);
-    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFF000000,
-                                                        0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}));
+    EXPECT_EQ(image.pixels,
+              (std::vector<std::uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}));
 }
 
 TEST(DecodeDib, TopDownSixteenBit)
 {
     auto dib = InfoHeader(1, -2, 16, 0);
-    dib.insert(dib.end(), {0x00, 0x7C, 0, 0, 0x1F, 0x00, 0, 0});   // red, then blue
+    dib.insert(dib.end(), {0x00, 0x7C, 0, 0, 0x1F, 0x00, 0, 0});  // red, then blue
     TDibImage image;
     ASSERT_EQ(DecodeDib(dib, false, image), TDibCode::Ok);
     EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{0xFFFF0000, 0xFF0000FF}));
@@ -135,7 +150,7 @@ TEST(DecodeDib, TopDownSixteenBit)
 TEST(DecodeDib, BitFields32)
 {
     auto dib = InfoHeader(1, 1, 32, 3);
-    dib.insert(dib.end(), {0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});   // R top byte, G, B
+    dib.insert(dib.end(), {0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});  // R top byte, G, B
     dib.insert(dib.end(), {0x00, 0x33, 0x22, 0x11});
     TDibImage image;
     ASSERT_EQ(DecodeDib(dib, false, image), TDibCode::Ok);
@@ -145,7 +160,7 @@ TEST(DecodeDib, BitFields32)
 TEST(DecodeDib, Rle4WithDeltaAndAbsoluteRun)
 {
     auto dib = InfoHeader(6, 2, 4, 2, 3);
-    dib.insert(dib.end(), {0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0});   // black, red, blue
+    dib.insert(dib.end(), {0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0});  // black, red, blue
     // bottom row: 2 x red/blue alternating; delta 1 right 0 down; absolute run of 3: 2,1,2;
     // end of line; top row: 6 x index 2; end of bitmap.
     dib.insert(dib.end(), {2, 0x12, 0, 2, 1, 0, 0, 3, 0x21, 0x20, 0, 0, 6, 0x22, 0, 1});
@@ -171,7 +186,7 @@ TEST(DecodeDib, SparseRunLengthBitmaps)
     ASSERT_EQ(DecodeDib(rle(1024, 1024, 0), false, image), TDibCode::Ok);
     EXPECT_EQ(image.pixels.size(), 1024u * 1024u);
     EXPECT_EQ(image.pixels[0], 0u);
-    ASSERT_EQ(DecodeDib(rle(4096, 1024, 511), false, image), TDibCode::Ok);   // 1024 bytes of bits
+    ASSERT_EQ(DecodeDib(rle(4096, 1024, 511), false, image), TDibCode::Ok);  // 1024 bytes of bits
     EXPECT_EQ(DecodeDib(rle(4097, 1024, 511), false, image), TDibCode::TooLarge);
 }
 
@@ -182,7 +197,10 @@ TEST(DecodeDib, RejectsBadAndOversized)
         std::vector<std::uint8_t> dib;
         TDibCode code;
     };
-    auto withBits = [](std::vector<std::uint8_t> h, std::size_t n) { h.resize(h.size() + n); return h; };
+    auto withBits = [](std::vector<std::uint8_t> h, std::size_t n) {
+        h.resize(h.size() + n);
+        return h;
+    };
     const Case cases[] = {
         {"empty", {}, TDibCode::Truncated},
         {"header_size", {12, 0, 0}, TDibCode::Truncated},
@@ -207,4 +225,4 @@ TEST(DecodeDib, RejectsBadAndOversized)
     }
 }
 
-} // namespace
+}  // namespace

@@ -83,8 +83,7 @@ bool ReadBmpFile()
     std::memcpy(gLoad.Dib, info, kInfoHeaderSize);
     if (colorBytes > 0 && SourceRead(gLoad.Dib + kInfoHeaderSize, colorBytes) < std::int64_t{colorBytes})
         return FailBmp(ieRead);
-    if (!SourceSeek(bfOffBits) ||
-        SourceRead(gLoad.Dib + kInfoHeaderSize + colorBytes, imageBytes) < imageBytes)
+    if (!SourceSeek(bfOffBits) || SourceRead(gLoad.Dib + kInfoHeaderSize + colorBytes, imageBytes) < imageBytes)
         return FailBmp(ieRead);
     CloseSource();
     ImageError = ieNone;

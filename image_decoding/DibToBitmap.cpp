@@ -13,7 +13,7 @@ constexpr std::size_t kInfoHeaderSize = 40;
 
 struct TDibInfo {
     std::int64_t Width = 0;
-    std::int64_t Height = 0;   // rows, always positive
+    std::int64_t Height = 0;  // rows, always positive
     bool TopDown = false;
     std::uint32_t Bits = 0;
     std::uint32_t Compression = 0;
@@ -37,7 +37,12 @@ bool ParseDibHeader(std::span<const std::uint8_t> block, TDibInfo& info)
     info.TopDown = height < 0;
     info.Height = height < 0 ? -height : height;
     switch (info.Bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return false;
     }
     const bool rle = info.Compression == 1 || info.Compression == 2;
@@ -51,7 +56,8 @@ bool ParseDibHeader(std::span<const std::uint8_t> block, TDibInfo& info)
     if (info.PixelOffset > block.size())
         return false;
     // Four bytes an output pixel bounds what a lying header can make us allocate.
-    const std::uint64_t outputBytes = static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.Height) * 4;
+    const std::uint64_t outputBytes =
+        static_cast<std::uint64_t>(info.Width) * static_cast<std::uint64_t>(info.Height) * 4;
     return info.Width <= 0x7FFFFFFF / 4 && info.Height <= 0x7FFFFFFF && SizeWithinCap(outputBytes);
 }
 
@@ -94,9 +100,7 @@ QImage DecodeUncompressed(std::span<const std::uint8_t> block, const TDibInfo& i
             for (int x = 0; x < width; ++x)
                 dst[x] = x % 2 ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4);
             break;
-        case 8:
-            std::memcpy(dst, src, static_cast<std::size_t>(width));
-            break;
+        case 8: std::memcpy(dst, src, static_cast<std::size_t>(width)); break;
         case 16:
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t v = GetU16(src + 2 * x);
@@ -112,8 +116,7 @@ QImage DecodeUncompressed(std::span<const std::uint8_t> block, const TDibInfo& i
             for (int x = 0; x < width; ++x)
                 rgb[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return image;

@@ -9,8 +9,7 @@ namespace {
 
 // A block: 40-byte header, the table slot for the bit count, then the given pixel bytes.
 std::vector<std::uint8_t> Block(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression,
-                                const std::vector<std::uint8_t>& pixels, std::uint32_t clrUsed = 0,
-                                int planes = 1)
+                                const std::vector<std::uint8_t>& pixels, std::uint32_t clrUsed = 0, int planes = 1)
 {
     std::vector<std::uint8_t> b(40);
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
@@ -28,7 +27,8 @@ std::vector<std::uint8_t> Block(std::int32_t width, std::int32_t height, int bit
     const int n = bits * planes;
     if (n <= 8)
         for (int i = 0; i < (1 << n); ++i)
-            b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i), static_cast<std::uint8_t>(3 * i), 0});
+            b.insert(b.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i),
+                               static_cast<std::uint8_t>(3 * i), 0});
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }

@@ -54,8 +54,7 @@ bool ReadGifSubBlock()
 bool SkipGifExtension()
 {
     ReadSourceByte();  // label
-    while (ReadGifSubBlock()) {
-    }
+    while (ReadGifSubBlock()) {}
     if (gLoad.EndOfInput) {
         ImageError = ieRead;
         return false;
@@ -251,9 +250,7 @@ void StoreGifRows(bool interlaced)
         const bool decoded = s.PixPos < written;
         s.PixPos += s.LineLength;
         switch (decoded ? s.BitsPerPixel : 0) {
-        case 8:
-            std::memcpy(row, src, s.LineLength);
-            break;
+        case 8: std::memcpy(row, src, s.LineLength); break;
         case 4:
             for (std::size_t x = 0; x < s.LineLength; ++x)
                 row[x / 2] |= static_cast<std::uint8_t>((src[x] & 0x0F) << (x % 2 ? 0 : 4));
@@ -262,8 +259,7 @@ void StoreGifRows(bool interlaced)
             for (std::size_t x = 0; x < s.LineLength; ++x)
                 row[x / 8] |= static_cast<std::uint8_t>((src[x] & 1) << (7 - x % 8));
             break;
-        default:
-            break;
+        default: break;
         }
         ReportProgress(1, i);
     }

@@ -122,9 +122,8 @@ TEST(GifReader, BytesBetweenBlocksAreSkipped)
 // code, and the rows no data reached stay zero.
 TEST(GifReader, FewBytesDeclaringAHugeImageGiveTwoPixelsAndZeros)
 {
-    std::vector<std::uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 0xA0, 0x0F, 0xB8, 0x0B, 0x81, 0, 0,
-                                       0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
-                                       0x2C, 0, 0, 0, 0, 0xA0, 0x0F, 0xB8, 0x0B, 0x00,
+    std::vector<std::uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 0xA0, 0x0F, 0xB8, 0x0B, 0x81, 0, 0, 0, 0, 0, 255,
+                                       0, 0, 0, 255, 0, 0, 0, 255, 0x2C, 0, 0, 0, 0, 0xA0, 0x0F, 0xB8, 0x0B, 0x00,
                                        // minimum code size 2: clear, 1, 1, end in 3-bit codes
                                        0x02, 0x02, 0x4C, 0x0A, 0x00, 0x3B};
     TPackedDib dib = LoadImageDibFromBytes(bytes, ".gif");

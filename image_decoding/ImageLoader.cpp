@@ -258,8 +258,8 @@ TPackedDib AllocDibBlock(std::size_t size)
     return raw + kBlockPrefix;
 }
 
-TPackedDib CreateDib(const std::uint8_t (*palette)[3], std::int64_t width, std::int64_t height,
-                     std::size_t imageSize, std::size_t headerSize, std::uint32_t bitsPerPixel)
+TPackedDib CreateDib(const std::uint8_t (*palette)[3], std::int64_t width, std::int64_t height, std::size_t imageSize,
+                     std::size_t headerSize, std::uint32_t bitsPerPixel)
 {
     if (imageSize > std::numeric_limits<std::size_t>::max() - headerSize) {
         ImageError = ieNoMemory;

@@ -13,7 +13,7 @@
 // The bytes of the file being loaded: either the file itself (read on demand) or a copy of it
 // in memory. It lives in the global load state, never on a frame a JPEG error jumps over.
 struct TImageSource {
-    TReadOnlyFile file;                // the open file when not in memory
+    TReadOnlyFile file;                    // the open file when not in memory
     const std::uint8_t* memory = nullptr;  // the whole file when in memory
     std::uint8_t* ownedMemory = nullptr;   // set when the loader itself read the file into memory
     std::size_t ownedSize = 0;             // what ownedMemory was allocated with
@@ -127,19 +127,25 @@ inline void WriteDecodedByte(std::uint32_t value)
 bool SizeWithinCap(std::uint64_t bytes);
 
 // A zero-filled block with the info header set and the palette's entries in the table.
-TPackedDib CreateDib(const std::uint8_t (*palette)[3], std::int64_t width, std::int64_t height,
-                     std::size_t imageSize, std::size_t headerSize, std::uint32_t bitsPerPixel);
+TPackedDib CreateDib(const std::uint8_t (*palette)[3], std::int64_t width, std::int64_t height, std::size_t imageSize,
+                     std::size_t headerSize, std::uint32_t bitsPerPixel);
 // A block of the given size whose first bytes are copied from a source (the BMP reader).
 TPackedDib AllocDibBlock(std::size_t size);
 
 // Little-endian field access within bounds the caller has checked.
-inline std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t GetU16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline std::uint32_t GetU32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
+inline std::int32_t GetI32(const std::uint8_t* p)
+{
+    return static_cast<std::int32_t>(GetU32(p));
+}
 inline void PutU16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);

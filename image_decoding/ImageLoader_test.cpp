@@ -68,7 +68,10 @@ TEST_P(BrokenFile, GivesItsCodeAndNoBitmap)
 {
     const TBrokenCase& c = GetParam();
     int warnings = 0;
-    SetJpegWarningHook([&](const std::string&, const std::string&) { ++warnings; return true; });
+    SetJpegWarningHook([&](const std::string&, const std::string&) {
+        ++warnings;
+        return true;
+    });
     for (const std::int32_t inMemory : {0, 1}) {
         SCOPED_TRACE(inMemory);
         TPackedDib dib = LoadImageDib(FixturePath(c.File).c_str(), inMemory);
@@ -100,8 +103,8 @@ TEST(ImageLoader, ExtensionsByAsciiCaseWithTheDot)
     struct {
         const char* Ext;
         TImageKind Kind;
-    } rows[] = {{".bmp", ikBmp}, {".DIB", ikBmp}, {".Rle", ikBmp}, {".jpg", ikJpeg}, {".JPG", ikJpeg},
-                {".tga", ikTga}, {".PCX", ikPcx}, {".gif", ikGif}, {".GiF", ikGif}, {".jpeg", ikUnknown},
+    } rows[] = {{".bmp", ikBmp},    {".DIB", ikBmp}, {".Rle", ikBmp},      {".jpg", ikJpeg},       {".JPG", ikJpeg},
+                {".tga", ikTga},    {".PCX", ikPcx}, {".gif", ikGif},      {".GiF", ikGif},        {".jpeg", ikUnknown},
                 {"gif", ikUnknown}, {"", ikUnknown}, {".gif ", ikUnknown}, {".\xC4gif", ikUnknown}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Ext);
@@ -263,9 +266,9 @@ TEST(ImageLoader, ProgressHookReportsAndStops)
 TEST(ImageLoader, TruncatedFilesGiveABitmapOrACode)
 {
     SetJpegWarningHook([](const std::string&, const std::string&) { return true; });
-    for (const char* name : {"tool_256.gif", "tool_interlaced.gif", "tool_color.jpg", "tool_grey.jpg", "tool_rgb.pcx",
-                             "tool_pal256.pcx", "planes4.pcx", "tool_rle24.tga", "rle16.tga", "tool_rle8.bmp",
-                             "rle4.bmp"}) {
+    for (const char* name :
+         {"tool_256.gif", "tool_interlaced.gif", "tool_color.jpg", "tool_grey.jpg", "tool_rgb.pcx", "tool_pal256.pcx",
+          "planes4.pcx", "tool_rle24.tga", "rle16.tga", "tool_rle8.bmp", "rle4.bmp"}) {
         SCOPED_TRACE(name);
         const auto bytes = ReadFileBytes(FixturePath(name));
         const std::string n = name;

@@ -130,11 +130,26 @@ int MaxChannelDifference(const TRgbImage& a, const TRgbImage& b)
     return worst;
 }
 
-std::int32_t DibWidth(TPackedDib dib) { return static_cast<std::int32_t>(U32(dib + 4)); }
-std::int32_t DibHeight(TPackedDib dib) { return static_cast<std::int32_t>(U32(dib + 8)); }
-std::uint16_t DibBits(TPackedDib dib) { return static_cast<std::uint16_t>(dib[14] | (dib[15] << 8)); }
-std::uint32_t DibCompression(TPackedDib dib) { return U32(dib + 16); }
-std::uint32_t DibClrUsed(TPackedDib dib) { return U32(dib + 32); }
+std::int32_t DibWidth(TPackedDib dib)
+{
+    return static_cast<std::int32_t>(U32(dib + 4));
+}
+std::int32_t DibHeight(TPackedDib dib)
+{
+    return static_cast<std::int32_t>(U32(dib + 8));
+}
+std::uint16_t DibBits(TPackedDib dib)
+{
+    return static_cast<std::uint16_t>(dib[14] | (dib[15] << 8));
+}
+std::uint32_t DibCompression(TPackedDib dib)
+{
+    return U32(dib + 16);
+}
+std::uint32_t DibClrUsed(TPackedDib dib)
+{
+    return U32(dib + 32);
+}
 
 const std::uint8_t* DibPixelBytes(TPackedDib dib, std::size_t& count)
 {

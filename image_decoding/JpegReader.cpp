@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+// jerror.h uses the types jpeglib.h declares.
 #include <jerror.h>
 
 void JpegErrorExit(j_common_ptr cinfo);
@@ -148,7 +149,8 @@ TImageError JpegDecode()
     j.cinfo.scale_num = 1;
     j.cinfo.scale_denom = 1;
     j.cinfo.dct_method = JDCT_ISLOW;
-    j.cinfo.dither_mode = DitherMode <= static_cast<int>(JDITHER_FS) ? static_cast<J_DITHER_MODE>(DitherMode) : JDITHER_NONE;
+    j.cinfo.dither_mode =
+        DitherMode <= static_cast<int>(JDITHER_FS) ? static_cast<J_DITHER_MODE>(DitherMode) : JDITHER_NONE;
     j.cinfo.two_pass_quantize = TwoPassQuantize ? TRUE : FALSE;
     if (ForceGrayscale)
         j.cinfo.out_color_space = JCS_GRAYSCALE;
@@ -179,8 +181,8 @@ TImageError JpegDecode()
         for (int i = 0; i < n; ++i) {
             for (int c = 0; c < 3; ++c) {
                 const int channel = j.cinfo.out_color_components == 1 ? 0 : c;
-                s.Palette[i][c] = grey ? static_cast<std::uint8_t>(i)
-                                       : static_cast<std::uint8_t>(j.cinfo.colormap[channel][i]);
+                s.Palette[i][c] =
+                    grey ? static_cast<std::uint8_t>(i) : static_cast<std::uint8_t>(j.cinfo.colormap[channel][i]);
             }
         }
     }
@@ -219,16 +221,14 @@ TImageError JpegDecode()
 
 TImageError JpegErrorToCode(int messageCode)
 {
-    if ((messageCode >= JTRC_16BIT_TABLES && messageCode <= JWRN_TOO_MUCH_DATA) ||
-        messageCode == JWRN_ARITH_BAD_CODE || messageCode == JWRN_BOGUS_ICC)
+    if ((messageCode >= JTRC_16BIT_TABLES && messageCode <= JWRN_TOO_MUCH_DATA) || messageCode == JWRN_ARITH_BAD_CODE ||
+        messageCode == JWRN_BOGUS_ICC)
         return ieCancelled;
     switch (messageCode) {
     case JERR_BAD_VIRTUAL_ACCESS:
     case JERR_OUT_OF_MEMORY:
-    case JERR_VIRTUAL_BUG:
-        return ieNoMemory;
-    case JERR_MISMATCHED_QUANT_TABLE:
-        return ieBadFormat;
+    case JERR_VIRTUAL_BUG: return ieNoMemory;
+    case JERR_MISMATCHED_QUANT_TABLE: return ieBadFormat;
     // Damaged or inconsistent data and stream problems.
     case JERR_BAD_COMPONENT_ID:
     case JERR_BAD_DCT_COEF:
@@ -261,10 +261,8 @@ TImageError JpegErrorToCode(int messageCode)
     case JERR_TFILE_READ:
     case JERR_TFILE_SEEK:
     case JERR_TOO_LITTLE_DATA:
-    case JERR_BAD_DROP_SAMPLING:
-        return ieRead;
-    case JERR_FILE_WRITE:
-        return ieWrite;
+    case JERR_BAD_DROP_SAMPLING: return ieRead;
+    case JERR_FILE_WRITE: return ieWrite;
     // Features the decoder lacks, and files that are not JPEG.
     case JERR_ARITH_NOTIMPL:
     case JERR_BAD_PRECISION:
@@ -278,12 +276,9 @@ TImageError JpegErrorToCode(int messageCode)
     case JERR_QUANT_COMPONENTS:
     case JERR_SOF_UNSUPPORTED:
     case JERR_UNKNOWN_MARKER:
-    case JERR_WIDTH_OVERFLOW:
-        return ieUnsupported;
-    case JERR_INPUT_EOF:
-        return iePrematureEnd;
-    default:
-        return ieJpegOther;
+    case JERR_WIDTH_OVERFLOW: return ieUnsupported;
+    case JERR_INPUT_EOF: return iePrematureEnd;
+    default: return ieJpegOther;
     }
 }
 
@@ -320,7 +315,7 @@ void JpegFormatMessage(j_common_ptr cinfo, char* buffer)
     for (const char* p = format; *p; ++p)
         if (p[0] == '%' && p[1] == 's')
             takesString = true;
-    // The formats are the library's own message texts, never bytes from the file.
+            // The formats are the library's own message texts, never bytes from the file.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     if (takesString) {

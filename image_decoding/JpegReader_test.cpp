@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -131,18 +131,30 @@ TEST(JpegReader, MessagesMapByName)
         int Message;
         TImageError Code;
     } rows[] = {
-        {JTRC_16BIT_TABLES, ieCancelled},   {JTRC_SOF, ieCancelled},
-        {JWRN_JPEG_EOF, ieCancelled},       {JWRN_TOO_MUCH_DATA, ieCancelled},
-        {JWRN_HUFF_BAD_CODE, ieCancelled},  {JERR_OUT_OF_MEMORY, ieNoMemory},
-        {JERR_BAD_VIRTUAL_ACCESS, ieNoMemory}, {JERR_VIRTUAL_BUG, ieNoMemory},
-        {JERR_MISMATCHED_QUANT_TABLE, ieBadFormat}, {JERR_FILE_READ, ieRead},
-        {JERR_INPUT_EMPTY, ieRead},         {JERR_SOF_NO_SOS, ieRead},
-        {JERR_HUFF_CLEN_OVERFLOW, ieRead},  {JERR_BAD_LENGTH, ieRead},
-        {JERR_FILE_WRITE, ieWrite},         {JERR_ARITH_NOTIMPL, ieUnsupported},
-        {JERR_NOT_COMPILED, ieUnsupported}, {JERR_NO_SOI, ieUnsupported},
-        {JERR_WIDTH_OVERFLOW, ieUnsupported}, {JERR_INPUT_EOF, iePrematureEnd},
-        {JMSG_NOMESSAGE, ieJpegOther},      {JERR_BAD_STATE, ieJpegOther},
-        {JMSG_COPYRIGHT, ieJpegOther},      {JMSG_LASTMSGCODE + 5, ieJpegOther},
+        {JTRC_16BIT_TABLES, ieCancelled},
+        {JTRC_SOF, ieCancelled},
+        {JWRN_JPEG_EOF, ieCancelled},
+        {JWRN_TOO_MUCH_DATA, ieCancelled},
+        {JWRN_HUFF_BAD_CODE, ieCancelled},
+        {JERR_OUT_OF_MEMORY, ieNoMemory},
+        {JERR_BAD_VIRTUAL_ACCESS, ieNoMemory},
+        {JERR_VIRTUAL_BUG, ieNoMemory},
+        {JERR_MISMATCHED_QUANT_TABLE, ieBadFormat},
+        {JERR_FILE_READ, ieRead},
+        {JERR_INPUT_EMPTY, ieRead},
+        {JERR_SOF_NO_SOS, ieRead},
+        {JERR_HUFF_CLEN_OVERFLOW, ieRead},
+        {JERR_BAD_LENGTH, ieRead},
+        {JERR_FILE_WRITE, ieWrite},
+        {JERR_ARITH_NOTIMPL, ieUnsupported},
+        {JERR_NOT_COMPILED, ieUnsupported},
+        {JERR_NO_SOI, ieUnsupported},
+        {JERR_WIDTH_OVERFLOW, ieUnsupported},
+        {JERR_INPUT_EOF, iePrematureEnd},
+        {JMSG_NOMESSAGE, ieJpegOther},
+        {JERR_BAD_STATE, ieJpegOther},
+        {JMSG_COPYRIGHT, ieJpegOther},
+        {JMSG_LASTMSGCODE + 5, ieJpegOther},
     };
     for (const auto& row : rows)
         EXPECT_EQ(JpegErrorToCode(row.Message), row.Code) << row.Message;

@@ -250,12 +250,12 @@ bool ReadPcxFile()
 void SystemPaletteEntries(std::uint8_t (*palette)[3], std::uint32_t count)
 {
     // The twenty static colours a palette display reserves: ten at the bottom, ten at the top.
-    static constexpr std::uint8_t kLow[10][3] = {
-        {0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-        {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
-    static constexpr std::uint8_t kHigh[10][3] = {
-        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
-        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+    static constexpr std::uint8_t kLow[10][3] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
+                                                 {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
+                                                 {192, 220, 192}, {166, 202, 240}};
+    static constexpr std::uint8_t kHigh[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                                                  {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+                                                  {0, 255, 255},   {255, 255, 255}};
     std::uint8_t system[256][3] = {};
     std::memcpy(system, kLow, sizeof kLow);
     std::memcpy(system + 246, kHigh, sizeof kHigh);

@@ -86,7 +86,7 @@ TEST(PcxReader, FewBytesDeclaringAHugeImageGiveOneRunAndZeros)
         std::size_t NonZero;
     };
     const TCase cases[] = {
-        {"rgb", 8, 3, 4000, 2, 0x10, 3},     // three pixels of red 0x10
+        {"rgb", 8, 3, 4000, 2, 0x10, 3},    // three pixels of red 0x10
         {"planes", 1, 4, 500, 0, 0x10, 3},  // three bytes of plane 0: 24 pixels of value 1
     };
     for (const TCase& c : cases) {

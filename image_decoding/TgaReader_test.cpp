@@ -5,8 +5,8 @@
 
 namespace {
 
-const char* const kTgaFiles[] = {"tool_rgb24.tga", "tool_rle24.tga", "tool_rgb24_big.tga", "tool_bottomup.tga", "rgb16.tga",
-                                 "rgb16_topdown.tga", "rle16.tga", "runs_id.tga"};
+const char* const kTgaFiles[] = {"tool_rgb24.tga", "tool_rle24.tga",    "tool_rgb24_big.tga", "tool_bottomup.tga",
+                                 "rgb16.tga",      "rgb16_topdown.tga", "rle16.tga",          "runs_id.tga"};
 
 class TgaPixels : public testing::TestWithParam<const char*> {};
 

@@ -33,10 +33,22 @@ private:
 };
 
 // The system colours the controls use by default.
-inline TColor clWindow() { return TColor::System(QPalette::Base); }
-inline TColor clWindowText() { return TColor::System(QPalette::Text); }
-inline TColor clHighlight() { return TColor::System(QPalette::Highlight); }
-inline TColor clHighlightText() { return TColor::System(QPalette::HighlightedText); }
+inline TColor clWindow()
+{
+    return TColor::System(QPalette::Base);
+}
+inline TColor clWindowText()
+{
+    return TColor::System(QPalette::Text);
+}
+inline TColor clHighlight()
+{
+    return TColor::System(QPalette::Highlight);
+}
+inline TColor clHighlightText()
+{
+    return TColor::System(QPalette::HighlightedText);
+}
 
 // A pair of background and text colour with a notice after every change.
 class TOvcColors {

@@ -10,8 +10,8 @@ constexpr Qt::KeyboardModifiers kKeyModifiers =
 
 // Symbols that Shift gives the digit keys 0 to 9 of a US keyboard.
 constexpr int kUsShiftedDigits[10] = {
-    Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign, Qt::Key_Dollar,
-    Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk, Qt::Key_ParenLeft,
+    Qt::Key_ParenRight, Qt::Key_Exclam,      Qt::Key_At,        Qt::Key_NumberSign, Qt::Key_Dollar,
+    Qt::Key_Percent,    Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,   Qt::Key_ParenLeft,
 };
 
 // X key codes of the digit row (1 to 9, then 0) on every evdev keyboard, whatever the layout.
@@ -24,8 +24,7 @@ int DigitFromEvent(const QKeyEvent& event)
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return key - Qt::Key_0;
     const quint32 code = event.nativeScanCode();
-    if (code >= kXKeyCodeDigit1 && code <= kXKeyCodeDigit0
-        && QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (code >= kXKeyCodeDigit1 && code <= kXKeyCodeDigit0 && QGuiApplication::platformName() == QLatin1String("xcb"))
         return code == kXKeyCodeDigit0 ? 0 : static_cast<int>(code - kXKeyCodeDigit1 + 1);
     if (event.modifiers() & Qt::ShiftModifier)
         for (int d = 0; d < 10; ++d)

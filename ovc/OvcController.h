@@ -60,10 +60,7 @@ enum : TOvcCommand {
 struct TOvcKey {
     int Key = 0;
     Qt::KeyboardModifiers Shift;
-    friend bool operator==(const TOvcKey& a, const TOvcKey& b)
-    {
-        return a.Key == b.Key && a.Shift == b.Shift;
-    }
+    friend bool operator==(const TOvcKey& a, const TOvcKey& b) { return a.Key == b.Key && a.Shift == b.Shift; }
 };
 
 // Reads a key event as the physical key that was pressed. Shift with a digit key arrives as the

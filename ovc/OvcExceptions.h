@@ -28,8 +28,7 @@ public:
 // Input/output failure with the DOS-style code it stands for (2, 3, 4, 5 or the system's own).
 class EInOutError : public std::runtime_error {
 public:
-    EInOutError(const std::string& message, int errorCode)
-        : std::runtime_error(message), ErrorCode(errorCode) {}
+    EInOutError(const std::string& message, int errorCode) : std::runtime_error(message), ErrorCode(errorCode) {}
     int ErrorCode;
 };
 

@@ -7,7 +7,10 @@
 
 namespace {
 
-int SafeTab(int tabSize) { return tabSize > 0 ? tabSize : 1; }
+int SafeTab(int tabSize)
+{
+    return tabSize > 0 ? tabSize : 1;
+}
 
 struct TSameByte {
     char operator()(char ch) const { return ch; }
@@ -17,8 +20,8 @@ struct TUpperByte {
 };
 
 template <class TFold>
-std::ptrdiff_t Search(const char* buf, std::size_t bufLen, const TBmhSkipTable& table,
-                      const char* pattern, std::size_t patternLen, TFold fold)
+std::ptrdiff_t Search(const char* buf, std::size_t bufLen, const TBmhSkipTable& table, const char* pattern,
+                      std::size_t patternLen, TFold fold)
 {
     patternLen = std::min(patternLen, kMaxSearchPattern);
     if (patternLen == 0 || patternLen > bufLen)
@@ -76,8 +79,7 @@ std::ptrdiff_t ScreenColToCharIndex(const char* s, std::int64_t screenCol, int t
     return i;
 }
 
-void FilterUnprintable(char* buf, std::ptrdiff_t len, std::uint8_t first, std::uint8_t last,
-                       char defaultChar)
+void FilterUnprintable(char* buf, std::ptrdiff_t len, std::uint8_t first, std::uint8_t last, char defaultChar)
 {
     for (std::ptrdiff_t i = 0; i < len && buf[i] != 0; ++i) {
         const auto b = static_cast<std::uint8_t>(buf[i]);
@@ -86,8 +88,7 @@ void FilterUnprintable(char* buf, std::ptrdiff_t len, std::uint8_t first, std::u
     }
 }
 
-std::size_t ExpandTabText(char* dest, std::size_t destSize, const char* s, std::ptrdiff_t len,
-                          int tabSize)
+std::size_t ExpandTabText(char* dest, std::size_t destSize, const char* s, std::ptrdiff_t len, int tabSize)
 {
     if (destSize == 0)
         return 0;
@@ -116,14 +117,14 @@ void BmhMakeSkipTable(const char* pattern, std::size_t len, TBmhSkipTable& table
         table.Skip[static_cast<std::uint8_t>(pattern[i])] = static_cast<std::uint8_t>(len - 1 - i);
 }
 
-std::ptrdiff_t BmhSearch(const char* buf, std::size_t bufLen, const TBmhSkipTable& table,
-                         const char* pattern, std::size_t patternLen)
+std::ptrdiff_t BmhSearch(const char* buf, std::size_t bufLen, const TBmhSkipTable& table, const char* pattern,
+                         std::size_t patternLen)
 {
     return Search(buf, bufLen, table, pattern, patternLen, TSameByte{});
 }
 
-std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSkipTable& table,
-                              const char* pattern, std::size_t patternLen)
+std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSkipTable& table, const char* pattern,
+                              std::size_t patternLen)
 {
     return Search(buf, bufLen, table, pattern, patternLen, TUpperByte{});
 }

@@ -9,7 +9,10 @@
 
 constexpr char kTab = 9;
 
-inline bool IsBlankOrTab(char ch) { return ch == ' ' || ch == kTab; }
+inline bool IsBlankOrTab(char ch)
+{
+    return ch == ' ' || ch == kTab;
+}
 
 // A TAB occurs among the first len characters of s.
 bool HasTab(const char* s, std::ptrdiff_t len);
@@ -24,15 +27,13 @@ std::ptrdiff_t ScreenColToCharIndex(const char* s, std::int64_t screenCol, int t
 
 // Replaces each of the first len characters of buf (stopping at a NUL) that lies below first or
 // above last, compared as unsigned bytes, by defaultChar.
-void FilterUnprintable(char* buf, std::ptrdiff_t len, std::uint8_t first, std::uint8_t last,
-                       char defaultChar);
+void FilterUnprintable(char* buf, std::ptrdiff_t len, std::uint8_t first, std::uint8_t last, char defaultChar);
 
 // Copies the first len characters of s into dest with each TAB replaced by blanks up to the
 // next multiple of tabSize, and ends the copy with a NUL. dest holds destSize characters, its
 // NUL included: the copy is cut at destSize - 1 characters, so it never writes past the buffer.
 // Returns the length written (without the NUL). destSize 0 writes nothing.
-std::size_t ExpandTabText(char* dest, std::size_t destSize, const char* s, std::ptrdiff_t len,
-                          int tabSize);
+std::size_t ExpandTabText(char* dest, std::size_t destSize, const char* s, std::ptrdiff_t len, int tabSize);
 
 // Boyer-Moore-Horspool. Patterns are at most 255 characters, so one byte holds every skip.
 constexpr std::size_t kMaxSearchPattern = 255;
@@ -47,10 +48,10 @@ void BmhMakeSkipTable(const char* pattern, std::size_t len, TBmhSkipTable& table
 
 // Offset of the first occurrence of pattern in buf[0, bufLen), or -1. The bytes compare as
 // they are. The table must have been made from the same pattern.
-std::ptrdiff_t BmhSearch(const char* buf, std::size_t bufLen, const TBmhSkipTable& table,
-                         const char* pattern, std::size_t patternLen);
+std::ptrdiff_t BmhSearch(const char* buf, std::size_t bufLen, const TBmhSkipTable& table, const char* pattern,
+                         std::size_t patternLen);
 
 // As BmhSearch, but each buffer character is upper-cased (CharUpperA, Windows-1252) before it
 // is compared; the pattern and its table must already be upper-cased.
-std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSkipTable& table,
-                              const char* pattern, std::size_t patternLen);
+std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSkipTable& table, const char* pattern,
+                              std::size_t patternLen);

@@ -17,7 +17,7 @@ TEST(OvcStrings, ScreenColumnsOfTabs)
         std::int64_t col;
     };
     const TRow rows[] = {
-        {"abc", 2, 8, 2},     {"a\tb", 2, 8, 8},     {"a\tb", 3, 8, 9},  {"\t\t", 2, 8, 16},
+        {"abc", 2, 8, 2},          {"a\tb", 2, 8, 8}, {"a\tb", 3, 8, 9},   {"\t\t", 2, 8, 16},
         {"abcdefgh\tx", 9, 8, 16}, {"a\tb", 2, 4, 4}, {"ab\0cd", 5, 8, 2}, {"\t", 1, 0, 1},
     };
     for (const TRow& r : rows) {

@@ -46,7 +46,7 @@ bool IsWordChar(char c)
     return b >= 0x80 || std::isalnum(b) || c == '_';
 }
 
-} // namespace
+}  // namespace
 
 // The area the text is painted in; the editor does the work, the caret lives in its pixels.
 class TEditorClient : public QWidget {
@@ -172,8 +172,8 @@ QString TOvcTextFileEditor::LineText(int line) const
     if (line < 1 || line > LineCount())
         return {};
     const TScreenLine& l = lines_[static_cast<std::size_t>(line - 1)];
-    return FromCp1252(std::string_view(paras_[static_cast<std::size_t>(l.para)]).substr(
-        static_cast<std::size_t>(l.line.start), static_cast<std::size_t>(l.line.length)));
+    return FromCp1252(std::string_view(paras_[static_cast<std::size_t>(l.para)])
+                          .substr(static_cast<std::size_t>(l.line.start), static_cast<std::size_t>(l.line.length)));
 }
 
 int TOvcTextFileEditor::GetPrintableLine(int line, char* dest, int destLen) const
@@ -185,8 +185,8 @@ int TOvcTextFileEditor::GetPrintableLine(int line, char* dest, int destLen) cons
         return 0;
     const TScreenLine& l = lines_[static_cast<std::size_t>(line - 1)];
     const std::string& p = paras_[static_cast<std::size_t>(l.para)];
-    return static_cast<int>(ExpandTabText(dest, static_cast<std::size_t>(destLen), p.data() + l.line.start,
-                                          l.line.length, RecordTabSize));
+    return static_cast<int>(
+        ExpandTabText(dest, static_cast<std::size_t>(destLen), p.data() + l.line.start, l.line.length, RecordTabSize));
 }
 
 void TOvcTextFileEditor::Rewrap()
@@ -248,7 +248,8 @@ TEditorPos TOvcTextFileEditor::PosAt(int line, int column) const
 {
     line = std::clamp(line, 0, LineCount() - 1);
     const TScreenLine& l = lines_[static_cast<std::size_t>(line)];
-    const std::string_view p = std::string_view(paras_[static_cast<std::size_t>(l.para)]).substr(static_cast<std::size_t>(l.line.start));
+    const std::string_view p =
+        std::string_view(paras_[static_cast<std::size_t>(l.para)]).substr(static_cast<std::size_t>(l.line.start));
     int col = 0, i = 0;
     while (i < l.line.length) {
         const int next = p[static_cast<std::size_t>(i)] == kTab ? (col / RecordTabSize + 1) * RecordTabSize : col + 1;
@@ -265,9 +266,15 @@ TEditorPos TOvcTextFileEditor::PosAt(int line, int column) const
     return {l.para, l.line.start + i};
 }
 
-int TOvcTextFileEditor::CaretLine() const { return LineOf(caret_); }
+int TOvcTextFileEditor::CaretLine() const
+{
+    return LineOf(caret_);
+}
 
-int TOvcTextFileEditor::CaretColumn() const { return ColumnIn(CaretLine(), caret_.offset); }
+int TOvcTextFileEditor::CaretColumn() const
+{
+    return ColumnIn(CaretLine(), caret_.offset);
+}
 
 void TOvcTextFileEditor::SetCaretPosition(TEditorPos pos, bool extend)
 {
@@ -375,8 +382,9 @@ void TOvcTextFileEditor::InsertText(const std::string& bytes)
 {
     DeleteSelection();
     std::string& p = paras_[static_cast<std::size_t>(caret_.para)];
-    const std::size_t room = static_cast<std::size_t>(RecordMaxParagraph) - std::min(p.size(), static_cast<std::size_t>(RecordMaxParagraph));
-    const std::string piece = bytes.substr(0, room);   // a paragraph never grows past its limit
+    const std::size_t room =
+        static_cast<std::size_t>(RecordMaxParagraph) - std::min(p.size(), static_cast<std::size_t>(RecordMaxParagraph));
+    const std::string piece = bytes.substr(0, room);  // a paragraph never grows past its limit
     if (piece.empty())
         return;
     p.insert(static_cast<std::size_t>(caret_.offset), piece);
@@ -456,7 +464,9 @@ bool TOvcTextFileEditor::ProcessCommand(TOvcCommand command)
         else
             MoveTo(caret_, extend);
     };
-    auto home = [&](bool extend) { MoveTo({caret_.para, lines_[static_cast<std::size_t>(CaretLine())].line.start}, extend); };
+    auto home = [&](bool extend) {
+        MoveTo({caret_.para, lines_[static_cast<std::size_t>(CaretLine())].line.start}, extend);
+    };
     auto end = [&](bool extend) { MoveTo(PosAt(CaretLine(), 0x7FFFFFFF), extend); };
     auto wordLeft = [&](bool extend) {
         TEditorPos p = caret_;
@@ -500,10 +510,22 @@ bool TOvcTextFileEditor::ProcessCommand(TOvcCommand command)
     case ccExtendHome: home(true); return true;
     case ccEnd: end(false); return true;
     case ccExtendEnd: end(true); return true;
-    case ccNextPage: ScrollTo(topLine_ + rows); MoveLines(rows, false); return true;
-    case ccExtendPgDn: ScrollTo(topLine_ + rows); MoveLines(rows, true); return true;
-    case ccPrevPage: ScrollTo(topLine_ - rows); MoveLines(-rows, false); return true;
-    case ccExtendPgUp: ScrollTo(topLine_ - rows); MoveLines(-rows, true); return true;
+    case ccNextPage:
+        ScrollTo(topLine_ + rows);
+        MoveLines(rows, false);
+        return true;
+    case ccExtendPgDn:
+        ScrollTo(topLine_ + rows);
+        MoveLines(rows, true);
+        return true;
+    case ccPrevPage:
+        ScrollTo(topLine_ - rows);
+        MoveLines(-rows, false);
+        return true;
+    case ccExtendPgUp:
+        ScrollTo(topLine_ - rows);
+        MoveLines(-rows, true);
+        return true;
     case ccFirstPage: MoveTo({0, 0}, false); return true;
     case ccExtFirstPage: MoveTo({0, 0}, true); return true;
     case ccLastPage: MoveTo(docEnd, false); return true;
@@ -549,19 +571,15 @@ void TOvcTextFileEditor::keyPressEvent(QKeyEvent* e)
         }
     }
     switch (e->key()) {
-    case Qt::Key_Backspace:
-        Backspace();
-        return;
-    case Qt::Key_Delete:
-        DeleteForward();
-        return;
+    case Qt::Key_Backspace: Backspace(); return;
+    case Qt::Key_Delete: DeleteForward(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (wantEnter_) {
             SplitParagraph();
             return;
         }
-        break;   // the form's default button takes it
+        break;  // the form's default button takes it
     case Qt::Key_Tab:
         if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             InsertText(std::string(1, kTab));
@@ -582,7 +600,7 @@ void TOvcTextFileEditor::keyPressEvent(QKeyEvent* e)
 
 void TOvcTextFileEditor::wheelEvent(QWheelEvent* e)
 {
-    const int steps = e->angleDelta().y() / 40;   // three lines per notch
+    const int steps = e->angleDelta().y() / 40;  // three lines per notch
     ScrollTo(topLine_ - steps);
     e->accept();
 }
@@ -622,9 +640,15 @@ void TOvcTextFileEditor::UpdateMetrics()
     UpdateCaret();
 }
 
-int TOvcTextFileEditor::VisibleRows() const { return std::max(1, client_->height() / rowHeight_); }
+int TOvcTextFileEditor::VisibleRows() const
+{
+    return std::max(1, client_->height() / rowHeight_);
+}
 
-int TOvcTextFileEditor::VisibleCols() const { return std::max(1, (client_->width() - kMargin) / charWidth_); }
+int TOvcTextFileEditor::VisibleCols() const
+{
+    return std::max(1, (client_->width() - kMargin) / charWidth_);
+}
 
 void TOvcTextFileEditor::UpdateScrollBars()
 {
@@ -708,7 +732,8 @@ void TOvcTextFileEditor::PaintClient(QPainter& painter, const QRect& clip)
         const TScreenLine& l = lines_[static_cast<std::size_t>(line)];
         const std::string& p = paras_[static_cast<std::size_t>(l.para)];
         buffer.resize(static_cast<std::size_t>(l.line.length) * RecordTabSize + 1);
-        const std::size_t n = ExpandTabText(buffer.data(), buffer.size(), p.data() + l.line.start, l.line.length, RecordTabSize);
+        const std::size_t n =
+            ExpandTabText(buffer.data(), buffer.size(), p.data() + l.line.start, l.line.length, RecordTabSize);
         const QString shown = FromCp1252(std::string_view(buffer.data(), n));
         const int y = (line - topLine_) * rowHeight_;
         const int x = kMargin - leftCol_ * charWidth_;
@@ -722,7 +747,7 @@ void TOvcTextFileEditor::PaintClient(QPainter& painter, const QRect& clip)
         const int fromCol = ColumnIn(line, std::max(selA, lineStart).offset);
         int toCol = ColumnIn(line, std::min(selB, lineEnd).offset);
         if (selB > lineEnd || (selB.para > l.para))
-            toCol += 1;   // the line break (or the skipped blanks) is part of the selection
+            toCol += 1;  // the line break (or the skipped blanks) is part of the selection
         const QRect band(x + fromCol * charWidth_, y, std::max(0, toCol - fromCol) * charWidth_, rowHeight_);
         painter.fillRect(band, pal.color(QPalette::Highlight));
         painter.save();

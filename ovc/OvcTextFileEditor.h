@@ -38,7 +38,7 @@ public:
 
     static constexpr std::int64_t MaxFileSize = std::int64_t{64} << 20;
 
-public: // properties
+public:  // properties
     QString FileName() const { return fileName_; }
     void SetFileName(const QString& value) { fileName_ = value; }
     bool IsOpen() const { return isOpen_; }
@@ -48,7 +48,7 @@ public: // properties
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool value);
     int WrapColumn() const { return wrapColumn_; }
-    void SetWrapColumn(int value);   // clamped to 1..65535
+    void SetWrapColumn(int value);  // clamped to 1..65535
     bool WantEnter() const { return wantEnter_; }
     void SetWantEnter(bool value) { wantEnter_ = value; }
     int TabSize() const { return RecordTabSize; }
@@ -56,7 +56,7 @@ public: // properties
     void SetFixedFont(const QFont& font);
     bool Modified() const { return modified_; }
 
-public: // text
+public:  // text
     // Replaces the text (as the file would give it) without a file; the caret goes to the start.
     void SetText(const QByteArray& bytes);
     int ParagraphCount() const { return static_cast<int>(paras_.size()); }
@@ -67,7 +67,7 @@ public: // text
     // The line with TABs expanded into dest (destLen bytes, NUL included), as printed; the length.
     int GetPrintableLine(int line, char* dest, int destLen) const;
 
-public: // caret and selection
+public:  // caret and selection
     TEditorPos CaretPosition() const { return caret_; }
     void SetCaretPosition(TEditorPos pos, bool extend = false);
     // The selection as screen lines (from 1) and character indexes inside them (from 0); false

@@ -127,13 +127,13 @@ TEST(TOvcTextFileEditor, EditsAreNeverSaved)
     f.Show();
     QTest::keyClicks(f.editor, "Q1");
     EXPECT_EQ(f.editor->Paragraph(0), "Q1abc def");
-    QTest::keyClick(f.editor, Qt::Key_Return);   // WantEnter is off: no new paragraph
+    QTest::keyClick(f.editor, Qt::Key_Return);  // WantEnter is off: no new paragraph
     EXPECT_EQ(f.editor->ParagraphCount(), 2);
     QTest::keyClick(f.editor, Qt::Key_Backspace);
     EXPECT_EQ(f.editor->Paragraph(0), "Qabc def");
     QTest::keyClick(f.editor, Qt::Key_Down);
     QTest::keyClick(f.editor, Qt::Key_Home);
-    QTest::keyClick(f.editor, Qt::Key_Backspace);   // joins the two paragraphs
+    QTest::keyClick(f.editor, Qt::Key_Backspace);  // joins the two paragraphs
     EXPECT_EQ(f.editor->ParagraphCount(), 1);
     EXPECT_EQ(f.editor->Paragraph(0), "Qabc defxyz");
     f.editor->SetWantEnter(true);
@@ -214,4 +214,4 @@ TEST(TOvcTextFileEditor, LongParagraphsSplitAndWrap)
     EXPECT_EQ(f.editor->LineCount(), (RecordMaxParagraph + 79) / 80 + 1);
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,10 @@ int NextColumn(int column, TChar c, int tabSize)
 }
 
 template <class TChar>
-bool IsBlank(TChar c) { return c == TChar(' ') || c == TChar('\t'); }
+bool IsBlank(TChar c)
+{
+    return c == TChar(' ') || c == TChar('\t');
+}
 
 template <class TChar>
 int ColumnOf(std::basic_string_view<TChar> text, int count, int tabSize)
@@ -62,8 +65,8 @@ std::vector<TRecordLine> WrapParagraph(std::basic_string_view<TChar> text, int w
             }
         }
         if (end < 0)
-            end = fit;   // no break inside: cut hard at the column
-        end = std::max(end, start + 1);   // a TAB wider than the column still takes a line
+            end = fit;                   // no break inside: cut hard at the column
+        end = std::max(end, start + 1);  // a TAB wider than the column still takes a line
         int next = end;
         while (next < size && IsBlank(text[static_cast<std::size_t>(next)]))
             ++next;
@@ -99,10 +102,16 @@ std::vector<std::basic_string<TChar>> SplitParagraphs(std::basic_string_view<TCh
     return out;
 }
 
-} // namespace
+}  // namespace
 
-int RecordColumnOf(std::u16string_view text, int count, int tabSize) { return ColumnOf(text, count, tabSize); }
-int RecordColumnOf(std::string_view text, int count, int tabSize) { return ColumnOf(text, count, tabSize); }
+int RecordColumnOf(std::u16string_view text, int count, int tabSize)
+{
+    return ColumnOf(text, count, tabSize);
+}
+int RecordColumnOf(std::string_view text, int count, int tabSize)
+{
+    return ColumnOf(text, count, tabSize);
+}
 
 std::vector<TRecordLine> RecordWrapParagraph(std::u16string_view text, int wrapColumn, int tabSize)
 {
@@ -114,5 +123,11 @@ std::vector<TRecordLine> RecordWrapParagraph(std::string_view text, int wrapColu
     return WrapParagraph(text, wrapColumn, tabSize);
 }
 
-std::vector<std::u16string> RecordSplitParagraphs(std::u16string_view text) { return SplitParagraphs(text); }
-std::vector<std::string> RecordSplitParagraphs(std::string_view text) { return SplitParagraphs(text); }
+std::vector<std::u16string> RecordSplitParagraphs(std::u16string_view text)
+{
+    return SplitParagraphs(text);
+}
+std::vector<std::string> RecordSplitParagraphs(std::string_view text)
+{
+    return SplitParagraphs(text);
+}

@@ -16,9 +16,9 @@ inline constexpr int RecordTabSize = 8;
 inline constexpr int RecordMaxParagraph = 32767;
 
 struct TRecordLine {
-    int start = 0;    // index of the line's first character in the paragraph
-    int length = 0;   // characters shown on the line
-    int next = 0;     // where the next line starts (start + length + skipped blanks)
+    int start = 0;   // index of the line's first character in the paragraph
+    int length = 0;  // characters shown on the line
+    int next = 0;    // where the next line starts (start + length + skipped blanks)
 };
 
 // The screen lines of one paragraph (no line breaks inside it). An empty paragraph has one

@@ -33,25 +33,24 @@ TEST_P(RecordWrapTest, Lines)
     EXPECT_EQ(Wrapped(c.text, c.column), c.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordWrapTest, testing::Values(
-    WrapCase{"fits", u"short line", 20, "short line|"},
-    WrapCase{"exactly_the_column", u"0123456789", 10, "0123456789|"},
-    WrapCase{"empty", u"", 10, "|"},
-    WrapCase{"after_last_blank", u"the quick brown fox", 12, "the quick |brown fox|"},
-    WrapCase{"blank_at_column_plus_one", u"0123456789 next", 10, "0123456789|next|"},
-    WrapCase{"blanks_after_break_skipped", u"aaaa    bbbb", 6, "aaaa  |bbbb|"},
-    WrapCase{"after_hyphen", u"well-known words", 8, "well-|known |words|"},
-    WrapCase{"hyphen_past_column_not_used", u"abcdefgh-ij", 8, "abcdefgh|-ij|"},
-    WrapCase{"hard_cut", u"abcdefghijklmnop", 5, "abcde|fghij|klmno|p|"},
-    WrapCase{"tab_counts_to_eight", u"ab\tcd efgh", 12, "ab\tcd |efgh|"},
-    WrapCase{"tab_pushes_past_column", u"abcdef\tgh", 7, "abcdef|gh|"},
-    WrapCase{"tab_wider_than_column", u"\t\tx", 4, "\t|x|"},
-    WrapCase{"tab_is_a_break", u"abc\tdefghijk", 10, "abc\t|defghijk|"},
-    WrapCase{"column_one", u"ab cd", 1, "a|b|c|d|"},
-    WrapCase{"column_zero_is_one", u"ab", 0, "a|b|"},
-    WrapCase{"leading_blank", u" abcdefgh", 4, " |abcd|efgh|"},
-    WrapCase{"record_80", std::u16string(79, u'x') + u" " + std::u16string(10, u'y'), 80,
-             std::string(79, 'x') + " |" + std::string(10, 'y') + "|"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordWrapTest,
+    testing::Values(WrapCase{"fits", u"short line", 20, "short line|"},
+                    WrapCase{"exactly_the_column", u"0123456789", 10, "0123456789|"}, WrapCase{"empty", u"", 10, "|"},
+                    WrapCase{"after_last_blank", u"the quick brown fox", 12, "the quick |brown fox|"},
+                    WrapCase{"blank_at_column_plus_one", u"0123456789 next", 10, "0123456789|next|"},
+                    WrapCase{"blanks_after_break_skipped", u"aaaa    bbbb", 6, "aaaa  |bbbb|"},
+                    WrapCase{"after_hyphen", u"well-known words", 8, "well-|known |words|"},
+                    WrapCase{"hyphen_past_column_not_used", u"abcdefgh-ij", 8, "abcdefgh|-ij|"},
+                    WrapCase{"hard_cut", u"abcdefghijklmnop", 5, "abcde|fghij|klmno|p|"},
+                    WrapCase{"tab_counts_to_eight", u"ab\tcd efgh", 12, "ab\tcd |efgh|"},
+                    WrapCase{"tab_pushes_past_column", u"abcdef\tgh", 7, "abcdef|gh|"},
+                    WrapCase{"tab_wider_than_column", u"\t\tx", 4, "\t|x|"},
+                    WrapCase{"tab_is_a_break", u"abc\tdefghijk", 10, "abc\t|defghijk|"},
+                    WrapCase{"column_one", u"ab cd", 1, "a|b|c|d|"}, WrapCase{"column_zero_is_one", u"ab", 0, "a|b|"},
+                    WrapCase{"leading_blank", u" abcdefgh", 4, " |abcd|efgh|"},
+                    WrapCase{"record_80", std::u16string(79, u'x') + u" " + std::u16string(10, u'y'), 80,
+                             std::string(79, 'x') + " |" + std::string(10, 'y') + "|"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordWrap, NextSkipsBlanksAndCoversText)
@@ -97,8 +96,7 @@ TEST(RecordWrap, SplitParagraphs)
         {"crlf_lf_cr", u"a\r\nb\nc\rd", {u"a", u"b", u"c", u"d"}},
         {"final_break", u"a\n", {u"a"}},
         {"blank_lines", u"a\n\nb", {u"a", u"", u"b"}},
-        {"long_line", std::u16string(RecordMaxParagraph + 3, u'q'),
-         {std::u16string(RecordMaxParagraph, u'q'), u"qqq"}},
+        {"long_line", std::u16string(RecordMaxParagraph + 3, u'q'), {std::u16string(RecordMaxParagraph, u'q'), u"qqq"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +104,7 @@ TEST(RecordWrap, SplitParagraphs)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -126,4 +124,4 @@ TEST(RecordWrap, SingleByteTextWrapsTheSame)
     EXPECT_EQ(RecordSplitParagraphs(std::string_view("a\r\nb")), (std::vector<std::string>{"a", "b"}));
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,8 @@ public:
         if (Remaining() < 4)
             return false;
         value = static_cast<std::uint32_t>(data_[pos_]) | (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8) |
-                (static_cast<std::uint32_t>(data_[pos_ + 2]) << 16) | (static_cast<std::uint32_t>(data_[pos_ + 3]) << 24);
+                (static_cast<std::uint32_t>(data_[pos_ + 2]) << 16) |
+                (static_cast<std::uint32_t>(data_[pos_ + 3]) << 24);
         pos_ += 4;
         return true;
     }

@@ -20,10 +20,12 @@ TEST(CodePages, Cp1252MapsTheHighRangeAndRoundTrips)
 
 TEST(CodePages, UpperCaseFollowsTheCodePageNotTheLocale)
 {
-    struct TRow { std::uint8_t in, out; };
+    struct TRow {
+        std::uint8_t in, out;
+    };
     const TRow rows[] = {
-        {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'0', '0'}, {0xE9, 0xC9}, {0xFE, 0xDE},
-        {0xF7, 0xF7}, {0xDF, 0xDF}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}, {0xB5, 0xB5},
+        {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'0', '0'},   {0xE9, 0xC9}, {0xFE, 0xDE}, {0xF7, 0xF7},
+        {0xDF, 0xDF}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}, {0xB5, 0xB5},
     };
     for (const auto& row : rows)
         EXPECT_EQ(CharUpper1252(row.in), row.out) << int(row.in);

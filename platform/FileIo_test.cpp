@@ -29,7 +29,11 @@ protected:
 TEST_F(FileIoTest, OpenErrorsMapToCodes)
 {
     ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0600), 0);
-    struct TRow { const char* name; std::string path; int code; };
+    struct TRow {
+        const char* name;
+        std::string path;
+        int code;
+    };
     const TRow rows[] = {
         {"missing file", P("nope.txt"), 2},
         {"missing parent", P("nodir/nope.txt"), 3},

@@ -9,8 +9,7 @@ TRegIniFile::TRegIniFile(const QString& keyPath, TRegRoot root) : keyPath_(keyPa
     try {
         if (!RegKeyExists(root_, keyPath_))
             RegCreateKey(root_, keyPath_);
-    } catch (const ERegistryError&) {
-    }
+    } catch (const ERegistryError&) {}
 }
 
 QString TRegIniFile::SectionPath(const QString& section) const

@@ -1,7 +1,6 @@
 #include "RegIniFile.h"
 #include "ScopedConfigHome.h"
 
-
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -48,9 +47,13 @@ TEST_F(RegIniFileTest, NumbersAndBooleansAreText)
     EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, config, QStringLiteral("AllowMapi")), QStringLiteral("1"));
     EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, config, QStringLiteral("AllowInternet")), QStringLiteral("0"));
 
-    struct TCase { const char* stored; std::int32_t asInteger; bool asBool; };
+    struct TCase {
+        const char* stored;
+        std::int32_t asInteger;
+        bool asBool;
+    };
     const TCase cases[] = {
-        {"0x1F", 31, true}, {"abc", 99, true}, {"0", 0, false}, {"2", 2, true},
+        {"0x1F", 31, true}, {"abc", 99, true}, {"0", 0, false},   {"2", 2, true},
         {"-1", -1, true},   {"", 99, true},    {"1,5", 99, true}, {"true", 99, true},
     };
     for (const TCase& c : cases) {
@@ -69,7 +72,8 @@ TEST_F(RegIniFileTest, SectionsListAndErase)
     ini.WriteString(QStringLiteral("History"), QStringLiteral("File2"), QStringLiteral("y"));
     ini.WriteString(QStringLiteral("Email"), QStringLiteral("SMTPServer"), QStringLiteral("mail"));
     EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("History"), QStringLiteral("Email")}));
-    EXPECT_EQ(ini.ReadSection(QStringLiteral("History")), (QStringList{QStringLiteral("File1"), QStringLiteral("File2")}));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("History")),
+              (QStringList{QStringLiteral("File1"), QStringLiteral("File2")}));
     ini.DeleteKey(QStringLiteral("History"), QStringLiteral("File1"));
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("History"), QStringLiteral("File1")));
     ini.EraseSection(QStringLiteral("History"));

@@ -97,15 +97,15 @@ struct TFileStamp {
     timespec mtime{};
     bool operator==(const TFileStamp& o) const
     {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size
-            && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
     }
 };
 
 struct TStore {
-    QString filePath;   // the file the cached tree came from
+    QString filePath;  // the file the cached tree came from
     TFileStamp stamp;
-    TNode tree;         // children: the three roots
+    TNode tree;  // children: the three roots
     bool loaded = false;
     int batchDepth = 0;
     int lockFd = -1;
@@ -124,7 +124,7 @@ TStore& Store()
 TFileStamp StampOf(const QByteArray& path)
 {
     TFileStamp stamp;
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.constData(), &st) == 0) {
         stamp.exists = true;
         stamp.dev = st.st_dev;
@@ -183,7 +183,7 @@ bool ReadWholeFile(const QByteArray& path, std::string& out, int& error)
         error = errno;
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = EINVAL;
         ::close(fd);
@@ -428,7 +428,8 @@ TStore& ForReading()
 QString FailedToCreate(TRegRoot root, const QString& path)
 {
     const QStringList names = SplitPath(path);
-    return QStringLiteral("Failed to create key %1").arg(names.isEmpty() ? RegRootName(root) : names.join(QLatin1Char('\\')));
+    return QStringLiteral("Failed to create key %1")
+        .arg(names.isEmpty() ? RegRootName(root) : names.join(QLatin1Char('\\')));
 }
 
 // Creates the key below the root; false when a name cannot be stored.

@@ -31,16 +31,16 @@ struct TRegFileKey {
 
 enum class TRegFileCode {
     Ok,
-    MissingHeader,     // the first line is not REGEDIT4
-    BadKeyLine,        // a '[' line without its ']', with an empty or control-character name, or
-                       // nested deeper than kMaxRegKeyDepth
-    BadValueLine,      // a line that is neither a key, a value, a comment nor blank
-    ValueOutsideKey,   // a value before the first key line
+    MissingHeader,    // the first line is not REGEDIT4
+    BadKeyLine,       // a '[' line without its ']', with an empty or control-character name, or
+                      // nested deeper than kMaxRegKeyDepth
+    BadValueLine,     // a line that is neither a key, a value, a comment nor blank
+    ValueOutsideKey,  // a value before the first key line
 };
 
 struct TRegFileResult {
     TRegFileCode code = TRegFileCode::Ok;
-    std::size_t line = 0;  // 1-based line of the fault, 0 when Ok
+    std::size_t line = 0;           // 1-based line of the fault, 0 when Ok
     std::vector<TRegFileKey> keys;  // in file order; a key may appear more than once
 };
 

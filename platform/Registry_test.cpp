@@ -73,7 +73,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
                   QStringLiteral("helptop"), QStringLiteral("2"));
     EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("HELPTOP")), QStringLiteral("2"));
     EXPECT_EQ(RegValueNames(TRegRoot::CurrentUser, kKey), QStringList{QStringLiteral("HelpTop")});
-    EXPECT_EQ(RegSubKeyNames(TRegRoot::CurrentUser, QStringLiteral("software")), QStringList{QStringLiteral("Vesk Software")});
+    EXPECT_EQ(RegSubKeyNames(TRegRoot::CurrentUser, QStringLiteral("software")),
+              QStringList{QStringLiteral("Vesk Software")});
     // The roots are separate trees.
     EXPECT_FALSE(RegKeyExists(TRegRoot::LocalMachine, kKey));
 }
@@ -184,9 +185,12 @@ TEST_F(RegistryTest, BatchWritesOnceAndDropsWhatAFailedBatchChanged)
 
 TEST_F(RegistryTest, KeysAndValuesCanBeDeleted)
 {
-    RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt\\shell\\open\\command"), QString(), QStringLiteral("view %1"));
-    RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"), QStringLiteral("text/plain"));
-    EXPECT_EQ(RegReadValue(TRegRoot::ClassesRoot, QStringLiteral(".TXT\\Shell\\Open\\Command"), QString()), QStringLiteral("view %1"));
+    RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt\\shell\\open\\command"), QString(),
+                  QStringLiteral("view %1"));
+    RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"),
+                  QStringLiteral("text/plain"));
+    EXPECT_EQ(RegReadValue(TRegRoot::ClassesRoot, QStringLiteral(".TXT\\Shell\\Open\\Command"), QString()),
+              QStringLiteral("view %1"));
     EXPECT_TRUE(RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("content type")));
     EXPECT_FALSE(RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("content type")));
     EXPECT_TRUE(RegDeleteKey(TRegRoot::ClassesRoot, QStringLiteral(".txt\\shell")));
@@ -227,7 +231,10 @@ TEST_F(RegistryTest, AHugeFileIsNotReadIntoMemory)
     ASSERT_EQ(::truncate(QFile::encodeName(RegistryFilePath()).constData(), 17 * 1024 * 1024), 0);
     EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")).has_value());
     EXPECT_FALSE(QFile::exists(RegistryFilePath()));
-    EXPECT_EQ(QDir(config_.Path() + QStringLiteral("/orbelane")).entryList({QStringLiteral("registry.reg.bad-*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(config_.Path() + QStringLiteral("/orbelane"))
+                  .entryList({QStringLiteral("registry.reg.bad-*")}, QDir::Files)
+                  .size(),
+              1);
     RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("1"));
     EXPECT_LT(QFileInfo(RegistryFilePath()).size(), 1024);
 }

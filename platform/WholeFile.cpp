@@ -45,7 +45,8 @@ bool ViewReadWholeFile(const QString& fileName, std::int64_t maxSize, QByteArray
             }
             bytes.resize(static_cast<qsizetype>(std::min<std::int64_t>(bytes.size() + 65536, maxSize)));
         }
-        const std::int64_t got = file.ReadAt(offset, bytes.data() + offset, static_cast<std::size_t>(bytes.size() - offset));
+        const std::int64_t got =
+            file.ReadAt(offset, bytes.data() + offset, static_cast<std::size_t>(bytes.size() - offset));
         if (got < 0) {
             error = failure + ViewOpenErrorReason(OpenErrorToCode(file.LastError()));
             return false;

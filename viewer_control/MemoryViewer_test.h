@@ -39,10 +39,14 @@ public:
     using TOvcBaseViewer::CaretPos;
     using TOvcBaseViewer::CaretScreenCol;
     using TOvcBaseViewer::ClampLine;
+    using TOvcBaseViewer::DefaultChar;
     using TOvcBaseViewer::DragStep;
+    using TOvcBaseViewer::FirstChar;
     using TOvcBaseViewer::GetLineText;
+    using TOvcBaseViewer::HorzThumbReleased;
     using TOvcBaseViewer::InMargin;
     using TOvcBaseViewer::IsBusy;
+    using TOvcBaseViewer::LastChar;
     using TOvcBaseViewer::Markers;
     using TOvcBaseViewer::MoveCaret;
     using TOvcBaseViewer::ProcessCommand;
@@ -51,10 +55,6 @@ public:
     using TOvcBaseViewer::SelStart;
     using TOvcBaseViewer::SingleCaret;
     using TOvcBaseViewer::VertThumbReleased;
-    using TOvcBaseViewer::HorzThumbReleased;
-    using TOvcBaseViewer::FirstChar;
-    using TOvcBaseViewer::LastChar;
-    using TOvcBaseViewer::DefaultChar;
 
 protected:
     const char* GetLineText(TLineIndex line, TColIndex& len) override

@@ -32,8 +32,8 @@ QCursor MakeMarginCursor()
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    const QPolygon arrow({QPoint(31, 0), QPoint(31, 12), QPoint(27, 8), QPoint(19, 16), QPoint(15, 12),
-                          QPoint(23, 4), QPoint(19, 0)});
+    const QPolygon arrow(
+        {QPoint(31, 0), QPoint(31, 12), QPoint(27, 8), QPoint(19, 16), QPoint(15, 12), QPoint(23, 4), QPoint(19, 0)});
     p.setPen(Qt::white);
     p.setBrush(Qt::black);
     p.drawPolygon(arrow);
@@ -136,22 +136,18 @@ TOvcBaseViewer::TOvcBaseViewer(QWidget* parent) : TOvcBase(parent)
         bar->installEventFilter(this);
     }
     FClient->installEventFilter(this);
-    connect(FVertBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        RunGuarded([&] { VertScrollAction(action); });
-    });
-    connect(FVertBar, &QScrollBar::sliderReleased, this, [this] {
-        RunGuarded([&] { VertThumbReleased(FVertBar->sliderPosition()); });
-    });
+    connect(FVertBar, &QScrollBar::actionTriggered, this,
+            [this](int action) { RunGuarded([&] { VertScrollAction(action); }); });
+    connect(FVertBar, &QScrollBar::sliderReleased, this,
+            [this] { RunGuarded([&] { VertThumbReleased(FVertBar->sliderPosition()); }); });
     connect(FVertBar, &QScrollBar::valueChanged, this, [this] {
         if (!FInScrollBarUpdate)
             UpdateVertPos();
     });
-    connect(FHorzBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        RunGuarded([&] { HorzScrollAction(action); });
-    });
-    connect(FHorzBar, &QScrollBar::sliderReleased, this, [this] {
-        RunGuarded([&] { HorzThumbReleased(FHorzBar->sliderPosition()); });
-    });
+    connect(FHorzBar, &QScrollBar::actionTriggered, this,
+            [this](int action) { RunGuarded([&] { HorzScrollAction(action); }); });
+    connect(FHorzBar, &QScrollBar::sliderReleased, this,
+            [this] { RunGuarded([&] { HorzThumbReleased(FHorzBar->sliderPosition()); }); });
     connect(FHorzBar, &QScrollBar::valueChanged, this, [this] {
         if (!FInScrollBarUpdate)
             UpdateHorzPos();
@@ -186,10 +182,19 @@ void TOvcBaseViewer::InitViewer()
     ClearSelection(false);
 }
 
-QWidget* TOvcBaseViewer::ClientWidget() const { return FClient; }
+QWidget* TOvcBaseViewer::ClientWidget() const
+{
+    return FClient;
+}
 
-int TOvcBaseViewer::ClientWidth() const { return FClient->width(); }
-int TOvcBaseViewer::ClientHeight() const { return FClient->height(); }
+int TOvcBaseViewer::ClientWidth() const
+{
+    return FClient->width();
+}
+int TOvcBaseViewer::ClientHeight() const
+{
+    return FClient->height();
+}
 
 void TOvcBaseViewer::CreateWnd()
 {
@@ -266,7 +271,8 @@ void TOvcBaseViewer::CalcMetrics()
     const QFont& font = FFixedFont.Font();
     const QFontMetrics fm(font);
     RowHeight = std::max(fm.height() + 2, 12);
-    CharWidth = std::max(fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52, 1);
+    CharWidth =
+        std::max(fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52, 1);
     FAscent = fm.ascent();
     VisibleRows = std::max(ClientHeight() / RowHeight, 1);
     VisibleCols = std::max((ClientWidth() - kMarginWidth) / CharWidth, 1);
@@ -325,7 +331,10 @@ void TOvcBaseViewer::LoadMarkerBitmap()
     MarkerBitmap = QPixmap::fromImage(image);
 }
 
-TOvcCaret* TOvcBaseViewer::Caret() const { return SingleCaret->Caret(); }
+TOvcCaret* TOvcBaseViewer::Caret() const
+{
+    return SingleCaret->Caret();
+}
 
 void TOvcBaseViewer::SetCaret(TOvcCaret* value)
 {
@@ -360,10 +369,19 @@ void TOvcBaseViewer::SetExpandTabs(bool value)
     FClient->update();
 }
 
-void TOvcBaseViewer::SetFixedFont(const TOvcFixedFont& value) { FFixedFont.Assign(value); }
-void TOvcBaseViewer::SetFixedFont(const QFont& value) { FFixedFont.SetFont(value); }
+void TOvcBaseViewer::SetFixedFont(const TOvcFixedFont& value)
+{
+    FFixedFont.Assign(value);
+}
+void TOvcBaseViewer::SetFixedFont(const QFont& value)
+{
+    FFixedFont.SetFont(value);
+}
 
-void TOvcBaseViewer::SetHighlightColors(const TOvcColors& value) { FHighlightColors.Assign(value); }
+void TOvcBaseViewer::SetHighlightColors(const TOvcColors& value)
+{
+    FHighlightColors.Assign(value);
+}
 
 void TOvcBaseViewer::SetMarginColor(TColor value)
 {
@@ -418,7 +436,10 @@ void TOvcBaseViewer::SetTabSize(std::uint8_t value)
         FClient->update();
 }
 
-TLineIndex TOvcBaseViewer::ClampLine(TLineIndex line) { return line; }
+TLineIndex TOvcBaseViewer::ClampLine(TLineIndex line)
+{
+    return line;
+}
 
 void TOvcBaseViewer::DoShowStatus(TLineIndex lineNum, int colNum)
 {

@@ -181,8 +181,8 @@ protected:  // metrics and painting
     void Paint(QPainter& painter, const QRect& clip);
     void PaintMarginRow(QPainter& painter, int row, TLineIndex line);
     void PaintLine(QPainter& painter, const QRect& clip, int row, TLineIndex line);
-    void DrawRun(QPainter& painter, const QRect& rect, int top, const char* text, int len,
-                 const QColor& back, const QColor& fore);
+    void DrawRun(QPainter& painter, const QRect& rect, int top, const char* text, int len, const QColor& back,
+                 const QColor& fore);
     void LoadMarkerBitmap();
     int ClientWidth() const;
     int ClientHeight() const;
@@ -277,9 +277,9 @@ private:
     QRawFont FRawFont;
     std::array<quint32, 256> FGlyphs{};  // glyph of each Windows-1252 byte in FRawFont
     int FAscent = 10;
-    bool FClicked = false;      // the left button went down in the client and is still down
-    QPoint FLastMousePos;       // client position of the last mouse event of a drag
-    int FWheelRemainder = 0;    // eighths of a degree not yet turned into lines
+    bool FClicked = false;    // the left button went down in the client and is still down
+    QPoint FLastMousePos;     // client position of the last mouse event of a drag
+    int FWheelRemainder = 0;  // eighths of a degree not yet turned into lines
     int FHorzWheelRemainder = 0;
     bool FInScrollBarUpdate = false;
     bool FPaintErrorShown = false;

@@ -13,11 +13,15 @@
 
 namespace {
 
-TColIndex ToCol(std::int64_t v) { return static_cast<TColIndex>(Clamp64(v, 0, kMaxScreenCol)); }
+TColIndex ToCol(std::int64_t v)
+{
+    return static_cast<TColIndex>(Clamp64(v, 0, kMaxScreenCol));
+}
 
 // The commands the viewer runs itself, with and without a visible caret.
 bool IsCaretCommand(TOvcCommand c)
 {
+    // clang-format off
     switch (c) {
     case ccBotOfPage: case ccCopy: case ccDown: case ccEnd: case ccExtendDown: case ccExtendEnd:
     case ccExtendHome: case ccExtendLeft: case ccExtendPgDn: case ccExtendPgUp: case ccExtendRight:
@@ -29,10 +33,12 @@ bool IsCaretCommand(TOvcCommand c)
     default:
         return (c >= ccGotoMarker0 && c <= ccGotoMarker9) || (c >= ccSetMarker0 && c <= ccSetMarker9);
     }
+    // clang-format on
 }
 
 bool IsCaretlessCommand(TOvcCommand c)
 {
+    // clang-format off
     switch (c) {
     case ccDown: case ccScrollDown: case ccUp: case ccScrollUp: case ccLeft: case ccRight: case ccHome:
     case ccFirstPage: case ccEnd: case ccLastPage: case ccNextPage: case ccPrevPage:
@@ -40,14 +46,16 @@ bool IsCaretlessCommand(TOvcCommand c)
     default:
         return false;
     }
+    // clang-format on
 }
 
 }  // namespace
 
 bool TOvcBaseViewer::CaretInView() const
 {
-    return CaretPos.Line >= TopLine && static_cast<std::int64_t>(CaretPos.Line) < static_cast<std::int64_t>(TopLine) + VisibleRows
-        && CaretScreenCol >= LeftCol && CaretScreenCol < LeftCol + VisibleCols;
+    return CaretPos.Line >= TopLine &&
+           static_cast<std::int64_t>(CaretPos.Line) < static_cast<std::int64_t>(TopLine) + VisibleRows &&
+           CaretScreenCol >= LeftCol && CaretScreenCol < LeftCol + VisibleCols;
 }
 
 void TOvcBaseViewer::MoveCaret(std::int64_t lineDelta, bool absoluteCol, int col, bool keepRow, bool extend)
@@ -74,9 +82,8 @@ void TOvcBaseViewer::MoveCaret(std::int64_t lineDelta, bool absoluteCol, int col
     if (absoluteCol) {
         newCol = col;
     } else {
-        const std::int64_t base = FExpandTabs && newLine != old.Line
-            ? ScreenColToCharIndex(s, CaretScreenCol, FTabSize)
-            : old.Column;
+        const std::int64_t base =
+            FExpandTabs && newLine != old.Line ? ScreenColToCharIndex(s, CaretScreenCol, FTabSize) : old.Column;
         newCol = base + col;
     }
     newCol = Clamp64(newCol, 0, std::max<TColIndex>(len, 0));
@@ -102,7 +109,8 @@ void TOvcBaseViewer::MoveCaret(std::int64_t lineDelta, bool absoluteCol, int col
             newLeft = 0;
         else if (CaretScreenCol >= LeftCol + VisibleCols)
             newLeft = static_cast<std::int64_t>(CaretScreenCol) - VisibleCols + 1;
-        ScrollBy(static_cast<int>(newLeft - LeftCol), static_cast<TLineIndex>(Clamp64(newTop - TopLine, -MaxLongInt, MaxLongInt)));
+        ScrollBy(static_cast<int>(newLeft - LeftCol),
+                 static_cast<TLineIndex>(Clamp64(newTop - TopLine, -MaxLongInt, MaxLongInt)));
     }
     if (CaretPos == old && LeftCol == oldLeft && (!(SelStart == SelEnd)) == extend)
         return;
@@ -123,18 +131,21 @@ void TOvcBaseViewer::UpdateCaret()
     if (FExpandTabs) {
         TColIndex len = 0;
         const char* s = GetLineText(CaretPos.Line, len);
-        CaretScreenCol = ToCol(CharIndexToScreenCol(s, std::min<int>(CaretPos.Column, std::max<TColIndex>(len, 0)), FTabSize));
+        CaretScreenCol =
+            ToCol(CharIndexToScreenCol(s, std::min<int>(CaretPos.Column, std::max<TColIndex>(len, 0)), FTabSize));
     } else {
         CaretScreenCol = CaretPos.Column;
     }
     if (CaretInView())
-        SingleCaret->SetPos(QPoint((CaretScreenCol - LeftCol) * CharWidth + kMarginWidth, (CaretPos.Line - TopLine) * RowHeight));
+        SingleCaret->SetPos(
+            QPoint((CaretScreenCol - LeftCol) * CharWidth + kMarginWidth, (CaretPos.Line - TopLine) * RowHeight));
     else
         SingleCaret->SetPos(QPoint(32767, 32767));
     // The status report reaches its listener after the current operation, once per report.
     const TLineIndex line = CaretPos.Line;
     const int col = CaretScreenCol;
-    QMetaObject::invokeMethod(this, [this, line, col] { DoShowStatus(line, col); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, line, col] { DoShowStatus(line, col); }, Qt::QueuedConnection);
 }
 
 void TOvcBaseViewer::ClearSelection(bool redraw)
@@ -255,7 +266,8 @@ void TOvcBaseViewer::MoveWordRight(bool extend)
 
 void TOvcBaseViewer::MoveTopOfPage(bool extend)
 {
-    if (CaretPos.Line >= TopLine && static_cast<std::int64_t>(CaretPos.Line) < static_cast<std::int64_t>(TopLine) + VisibleRows)
+    if (CaretPos.Line >= TopLine &&
+        static_cast<std::int64_t>(CaretPos.Line) < static_cast<std::int64_t>(TopLine) + VisibleRows)
         MoveCaret(static_cast<std::int64_t>(TopLine) - CaretPos.Line, false, 0, false, extend);
     else
         SetTopLine(CaretPos.Line);
@@ -263,12 +275,14 @@ void TOvcBaseViewer::MoveTopOfPage(bool extend)
 
 void TOvcBaseViewer::MoveBotOfPage(bool extend)
 {
-    if (CaretPos.Line >= TopLine && static_cast<std::int64_t>(CaretPos.Line) < static_cast<std::int64_t>(TopLine) + VisibleRows) {
+    if (CaretPos.Line >= TopLine &&
+        static_cast<std::int64_t>(CaretPos.Line) < static_cast<std::int64_t>(TopLine) + VisibleRows) {
         const std::int64_t target = std::min<std::int64_t>(static_cast<std::int64_t>(TopLine) + VisibleRows - 1,
                                                            static_cast<std::int64_t>(LineCount) - 1);
         MoveCaret(target - CaretPos.Line, false, 0, false, extend);
     } else {
-        SetTopLine(static_cast<TLineIndex>(std::max<std::int64_t>(static_cast<std::int64_t>(CaretPos.Line) - (VisibleRows - 1), 0)));
+        SetTopLine(static_cast<TLineIndex>(
+            std::max<std::int64_t>(static_cast<std::int64_t>(CaretPos.Line) - (VisibleRows - 1), 0)));
     }
 }
 
@@ -416,9 +430,11 @@ void TOvcBaseViewer::MousePosToLineCol(TViewerPos& pos, int x, int y)
     if (y < 0)
         line = std::max(0, TopLine - 1);
     else if (y > VisibleRows * RowHeight)
-        line = std::min<std::int64_t>(static_cast<std::int64_t>(TopLine) + VisibleRows, static_cast<std::int64_t>(LineCount) - 1);
+        line = std::min<std::int64_t>(static_cast<std::int64_t>(TopLine) + VisibleRows,
+                                      static_cast<std::int64_t>(LineCount) - 1);
     else
-        line = std::min<std::int64_t>(y / RowHeight + static_cast<std::int64_t>(TopLine), static_cast<std::int64_t>(LineCount) - 1);
+        line = std::min<std::int64_t>(y / RowHeight + static_cast<std::int64_t>(TopLine),
+                                      static_cast<std::int64_t>(LineCount) - 1);
     pos.Line = static_cast<TLineIndex>(line);
     if (FExpandTabs) {
         TColIndex len = 0;

@@ -51,7 +51,8 @@ QPoint CellCentre(TMemoryViewer& v, TLineIndex line, int screenCol)
 void Press(TMemoryViewer& v, QPoint clientPos, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWidget* client = v.ClientWidget();
-    QTest::mousePress(client->window()->windowHandle(), Qt::LeftButton, mods, client->mapTo(client->window(), clientPos));
+    QTest::mousePress(client->window()->windowHandle(), Qt::LeftButton, mods,
+                      client->mapTo(client->window(), clientPos));
 }
 void MoveTo(TMemoryViewer& v, QPoint clientPos)
 {
@@ -255,8 +256,8 @@ TEST(BaseViewerKeys, WithoutCaretTheKeysMoveTheView)
         bool eventFilter(QObject*, QEvent* e) override
         {
             // Modifier keys have no command and always go on; count the others.
-            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() != Qt::Key_Control
-                && static_cast<QKeyEvent*>(e)->key() != Qt::Key_Shift)
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() != Qt::Key_Control &&
+                static_cast<QKeyEvent*>(e)->key() != Qt::Key_Shift)
                 ++*count;
             return false;
         }

@@ -29,7 +29,9 @@ void TOvcBaseViewer::Paint(QPainter& painter, const QRect& clip)
     }
     if (clip.left() < kMarginWidth) {
         for (int r = firstRow; r <= lastRow; ++r)
-            PaintMarginRow(painter, r, static_cast<TLineIndex>(std::min<std::int64_t>(static_cast<std::int64_t>(TopLine) + r, MaxLongInt)));
+            PaintMarginRow(
+                painter, r,
+                static_cast<TLineIndex>(std::min<std::int64_t>(static_cast<std::int64_t>(TopLine) + r, MaxLongInt)));
         if (stripDue)
             PaintMarginRow(painter, VisibleRows, -1);
     }
@@ -39,20 +41,23 @@ void TOvcBaseViewer::Paint(QPainter& painter, const QRect& clip)
         const std::int64_t line = static_cast<std::int64_t>(TopLine) + r;
         if (failure || line > MaxLongInt) {
             // After a failure the rest of the paint only clears its rows.
-            painter.fillRect(QRect(kMarginWidth, r * RowHeight, std::max(ClientWidth() - kMarginWidth, 0), RowHeight), back);
+            painter.fillRect(QRect(kMarginWidth, r * RowHeight, std::max(ClientWidth() - kMarginWidth, 0), RowHeight),
+                             back);
             continue;
         }
         try {
             PaintLine(painter, clip, r, static_cast<TLineIndex>(line));
         } catch (...) {
             failure = std::current_exception();
-            painter.fillRect(QRect(kMarginWidth, r * RowHeight, std::max(ClientWidth() - kMarginWidth, 0), RowHeight), back);
+            painter.fillRect(QRect(kMarginWidth, r * RowHeight, std::max(ClientWidth() - kMarginWidth, 0), RowHeight),
+                             back);
         }
     }
     if (stripDue) {
         const int left = std::max(clip.left(), kMarginWidth);
         painter.fillRect(QRect(left, VisibleRows * RowHeight, clip.right() + 1 - left,
-                               std::max(ClientHeight() - VisibleRows * RowHeight, 0)), back);
+                               std::max(ClientHeight() - VisibleRows * RowHeight, 0)),
+                         back);
     }
     if (!failure) {
         try {
@@ -104,7 +109,8 @@ void TOvcBaseViewer::PaintLine(QPainter& painter, const QRect& clip, int row, TL
     std::size_t displayLen;
     if (FExpandTabs && len > 0 && HasTab(s, len)) {
         // Cut at the widest screen column a 16-bit column can name.
-        const std::size_t width = static_cast<std::size_t>(std::min<std::int64_t>(CharIndexToScreenCol(s, len, FTabSize), kMaxScreenCol));
+        const std::size_t width =
+            static_cast<std::size_t>(std::min<std::int64_t>(CharIndexToScreenCol(s, len, FTabSize), kMaxScreenCol));
         FPaintBuf.resize(width + 1);
         displayLen = ExpandTabText(FPaintBuf.data(), FPaintBuf.size(), s, len, FTabSize);
     } else {
@@ -119,7 +125,8 @@ void TOvcBaseViewer::PaintLine(QPainter& painter, const QRect& clip, int row, TL
         painter.fillRect(textArea, back);
         return;
     }
-    const int visLen = static_cast<int>(std::min<std::size_t>(displayLen - static_cast<std::size_t>(LeftCol), static_cast<std::size_t>(VisibleCols)));
+    const int visLen = static_cast<int>(
+        std::min<std::size_t>(displayLen - static_cast<std::size_t>(LeftCol), static_cast<std::size_t>(VisibleCols)));
     const char* vis = FPaintBuf.data() + LeftCol;
 
     int a = 0;
@@ -304,7 +311,8 @@ void TOvcBaseViewer::VertThumbReleased(int position)
         if (LineCount != oldCount)
             newTop = oldRange > 0 ? (static_cast<std::int64_t>(position) * ScrollRange / oldRange) * ScrollDivisor : 0;
         else
-            newTop = ClampLine(static_cast<TLineIndex>(Clamp64(static_cast<std::int64_t>(position) * ScrollDivisor, 0, MaxLongInt)));
+            newTop = ClampLine(
+                static_cast<TLineIndex>(Clamp64(static_cast<std::int64_t>(position) * ScrollDivisor, 0, MaxLongInt)));
     }
     SetTopLine(ClampLine(static_cast<TLineIndex>(Clamp64(newTop, 0, MaxLongInt))));
     UpdateVertPos();

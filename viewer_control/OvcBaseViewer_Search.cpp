@@ -74,7 +74,8 @@ bool TOvcBaseViewer::SearchText(std::string_view text, TViewerSearchOptions opti
                 const std::ptrdiff_t k = find(s + col, static_cast<std::size_t>(len - col));
                 if (k >= 0) {
                     const int start = col + static_cast<int>(k);
-                    SetSelection(line, static_cast<TColIndex>(start), line, static_cast<TColIndex>(start + patLen), true);
+                    SetSelection(line, static_cast<TColIndex>(start), line, static_cast<TColIndex>(start + patLen),
+                                 true);
                     return true;
                 }
             }
@@ -114,7 +115,8 @@ bool TOvcBaseViewer::SearchText(std::string_view text, TViewerSearchOptions opti
     }
 }
 
-bool TOvcBaseViewer::GetSelection(TLineIndex& startLine, TColIndex& startCol, TLineIndex& endLine, TColIndex& endCol) const
+bool TOvcBaseViewer::GetSelection(TLineIndex& startLine, TColIndex& startCol, TLineIndex& endLine,
+                                  TColIndex& endCol) const
 {
     startLine = SelStart.Line;
     startCol = SelStart.Column;
@@ -201,6 +203,7 @@ int TOvcBaseViewer::GetPrintableLine(TLineIndex line, char* dest, int destLen)
         // Expanded straight into dest, cut at destLen: wide TABs cannot overrun the buffer.
         n = ExpandTabText(dest, static_cast<std::size_t>(destLen) + 1, s, len, FTabSize);
     }
-    FilterUnprintable(dest, destLen, static_cast<std::uint8_t>(FirstChar), static_cast<std::uint8_t>(LastChar), DefaultChar);
+    FilterUnprintable(dest, destLen, static_cast<std::uint8_t>(FirstChar), static_cast<std::uint8_t>(LastChar),
+                      DefaultChar);
     return static_cast<int>(n);
 }

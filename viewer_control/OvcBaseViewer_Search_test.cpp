@@ -57,7 +57,14 @@ TEST(BaseViewerSearch, OptionsDirectionsAndStartPoints)
         {"backward overlapping", "aa", soBackward, {1, 4}, true, {1, 2}, {1, 4}, {1, 2}},
         {"backward crosses lines", "abc", soBackward, {2, 3}, true, {0, 6}, {0, 9}, {0, 6}},
         {"backward on line 0 before any match", "abc", soBackward, {0, 4}, false, {}, {}, {0, 4}},
-        {"whole text backward starts at the end", "abc", soBackward | soWholeText, {0, 0}, true, {5, 5}, {5, 8}, {5, 5}},
+        {"whole text backward starts at the end",
+         "abc",
+         soBackward | soWholeText,
+         {0, 0},
+         true,
+         {5, 5},
+         {5, 8},
+         {5, 5}},
         {"pattern cut at a NUL", "Hel\0xyz", 0, {0, 0}, true, {2, 0}, {2, 3}, {2, 3}},
     };
     TViewerTestForm form;
@@ -66,7 +73,8 @@ TEST(BaseViewerSearch, OptionsDirectionsAndStartPoints)
     for (const TSearchRow& row : rows) {
         SCOPED_TRACE(row.name);
         v.SetCaretPosition(row.caret.Line, row.caret.Column, false);
-        const std::string_view pattern(row.pattern, std::strcmp(row.name, "pattern cut at a NUL") == 0 ? 7 : std::strlen(row.pattern));
+        const std::string_view pattern(
+            row.pattern, std::strcmp(row.name, "pattern cut at a NUL") == 0 ? 7 : std::strlen(row.pattern));
         const bool found = v.SearchText(pattern, row.options);
         EXPECT_EQ(found, row.found);
         EXPECT_EQ(v.CaretPos, row.caretAfter);

@@ -33,4 +33,7 @@ constexpr int kMaxScreenCol = 32767;
 // An absolute column past every line's end: the caret moves clamp it to the line's length.
 constexpr int kEndOfLine = 32767;
 
-inline std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::max(lo, std::min(v, hi)); }
+inline std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi)
+{
+    return std::max(lo, std::min(v, hi));
+}

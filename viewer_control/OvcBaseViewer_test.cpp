@@ -44,7 +44,8 @@ QImage ShownClient(TMemoryViewer& v)
 {
     QWidget* client = v.ClientWidget();
     const QPoint at = client->mapTo(client->window(), QPoint(0, 0));
-    return client->screen()->grabWindow(client->window()->winId(), at.x(), at.y(), client->width(), client->height())
+    return client->screen()
+        ->grabWindow(client->window()->winId(), at.x(), at.y(), client->width(), client->height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
@@ -112,7 +113,8 @@ TEST(BaseViewer, MetricsFollowTheFont)
     TMemoryViewer& v = form.Viewer();
     const QFontMetrics fm(v.FixedFont().Font());
     EXPECT_EQ(v.GetRowHeight(), std::max(fm.height() + 2, 12));
-    EXPECT_EQ(v.GetCharWidth(), fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52);
+    EXPECT_EQ(v.GetCharWidth(),
+              fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52);
     EXPECT_EQ(v.GetVisibleRows(), 20);
     EXPECT_EQ(v.GetVisibleCols(), 40);
     EXPECT_EQ(v.SingleCaret->Height(), v.GetRowHeight());
@@ -243,7 +245,8 @@ TEST(BaseViewer, ScrollBarActionsMoveTheModelAndTheBarFollows)
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(bar->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_FALSE(bar->hasTracking());
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, bar->height() - 5), bar->mapToGlobal(QPoint(2, bar->height() - 5)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, bar->height() - 5),
+                           bar->mapToGlobal(QPoint(2, bar->height() - 5)));
     QApplication::sendEvent(bar, &menu);
     EXPECT_EQ(v.GetTopLine(), 0);
     EXPECT_EQ(bar->value(), 0);
@@ -300,7 +303,8 @@ TEST(BaseViewer, ThumbInTheMiddleRescalesWhenTheCountDrops)
     const TLineIndex oldRange = v.GetScrollRange();
     v.VertThumbReleased(oldRange / 2);
     ASSERT_EQ(v.GetLineCount(), 100000);
-    const std::int64_t expected = (static_cast<std::int64_t>(oldRange / 2) * v.GetScrollRange() / oldRange) * v.GetScrollDivisor();
+    const std::int64_t expected =
+        (static_cast<std::int64_t>(oldRange / 2) * v.GetScrollRange() / oldRange) * v.GetScrollDivisor();
     EXPECT_EQ(v.GetTopLine(), expected);
 }
 
@@ -378,7 +382,8 @@ TEST(BaseViewer, PaintsMarginTextSelectionAndEmptyStrips)
     EXPECT_EQ(CountColour(img, QRect(16, 0, 2 * cw, rh), kHiBack), 0);
     EXPECT_GT(CountColour(img, QRect(16 + 2 * cw, 0, 8 * cw, rh), kHiBack), 8 * cw * rh / 2);
     EXPECT_GT(CountColour(img, QRect(16 + 2 * cw, 0, 8 * cw, rh), kHiText), 0);
-    EXPECT_EQ(CountColour(img, QRect(16 + 10 * cw, 0, textRight - 16 - 10 * cw, rh), kBack), (textRight - 16 - 10 * cw) * rh);
+    EXPECT_EQ(CountColour(img, QRect(16 + 10 * cw, 0, textRight - 16 - 10 * cw, rh), kBack),
+              (textRight - 16 - 10 * cw) * rh);
     // The empty selected line 1 shows no highlight; line 2 only its one selected character.
     EXPECT_EQ(CountColour(img, QRect(16, rh, textRight - 16, rh), kHiBack), 0);
     EXPECT_GT(CountColour(img, QRect(16, 2 * rh, cw, rh), kHiBack), 0);
@@ -533,10 +538,8 @@ TEST(BaseViewer, BusyCursorPairsWithItsRestore)
 TEST(BaseViewer, ViewerIOErrorsCarryTheirCodeAndMessage)
 {
     const std::pair<int, const char*> rows[] = {
-        {2, "Viewer: file not found"},
-        {3, "Viewer: path not found or invalid file name"},
-        {4, "Viewer: too many open files"},
-        {5, "Viewer: file access denied"},
+        {2, "Viewer: file not found"},         {3, "Viewer: path not found or invalid file name"},
+        {4, "Viewer: too many open files"},    {5, "Viewer: file access denied"},
         {32, "Viewer triggered I/O error 32"},
     };
     for (const auto& [code, message] : rows) {

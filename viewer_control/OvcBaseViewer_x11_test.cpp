@@ -96,8 +96,8 @@ TEST_F(X11Viewer, DragPastTheBottomKeepsScrollingWhileTheButtonIsHeld)
     XDo({"mousemove", QString::number(start.x()), QString::number(start.y())});
     XDo({"mousedown", "1"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return v.CaretPos == TViewerPos{2, 3}; }));
-    const QPoint below = v.ClientWidget()->mapToGlobal(QPoint(start.x() - v.ClientWidget()->mapToGlobal(QPoint()).x(),
-                                                              v.ClientWidget()->height() + 30));
+    const QPoint below = v.ClientWidget()->mapToGlobal(
+        QPoint(start.x() - v.ClientWidget()->mapToGlobal(QPoint()).x(), v.ClientWidget()->height() + 30));
     XDo({"mousemove", QString::number(below.x()), QString::number(below.y())});
     // The pointer stands still below the window; the view goes on scrolling.
     EXPECT_TRUE(QTest::qWaitFor([&] { return v.GetTopLine() >= 10; }, 20000));

@@ -72,7 +72,7 @@ void TOvcCustomFileViewer::Open()
     struct TBusy {
         TOvcCustomFileViewer* viewer;
         ~TBusy() { viewer->SetBusyCursor(false); }
-    } busy {this};
+    } busy{this};
     SetBusyCursor(true);
     const int code = FFileHandle.Open(QFile::encodeName(FFileName).toStdString());
     if (code != 0)

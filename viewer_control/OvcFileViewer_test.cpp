@@ -30,10 +30,10 @@ namespace {
 
 class TTestFileViewer : public TOvcFileViewer {
 public:
-    using TOvcFileViewer::TOvcFileViewer;
+    using TOvcBaseViewer::CaretPos;
     using TOvcCustomFileViewer::ClampLine;
     using TOvcCustomFileViewer::GetLineText;
-    using TOvcBaseViewer::CaretPos;
+    using TOvcFileViewer::TOvcFileViewer;
 
     std::string Line(TLineIndex line)
     {
@@ -119,7 +119,7 @@ std::string MakeSocket()
     const std::string path = (fs::path(TestTempDir()) / "sock").string();
     ::unlink(path.c_str());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
@@ -137,7 +137,8 @@ TEST(FileViewer, OpenErrorsRaiseTheirMessages)
         int code;
         const char* message;
     } rows[] = {
-        {"missing file", QString::fromStdString((fs::path(TestTempDir()) / "missing.txt").string()), 2, "Viewer: file not found"},
+        {"missing file", QString::fromStdString((fs::path(TestTempDir()) / "missing.txt").string()), 2,
+         "Viewer: file not found"},
         {"missing folder", QString::fromStdString((fs::path(TestTempDir()) / "none/x.txt").string()), 3,
          "Viewer: path not found or invalid file name"},
         {"directory", QString::fromStdString(fs::path(TestTempDir()).string()), 5, "Viewer: file access denied"},
@@ -165,7 +166,7 @@ TEST(FileViewer, OpenErrorsRaiseTheirMessages)
 TEST(FileViewer, TooManyOpenFiles)
 {
     const QString path = WriteFile("fine.txt", "fine");
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
     TFileViewerForm form;
     TTestFileViewer& v = form.V();

@@ -47,7 +47,8 @@ public:
             QWidget* client = viewer_->ClientWidget();
             const int frameW = viewer_->width() - client->width();
             const int frameH = viewer_->height() - client->height();
-            viewer_->setGeometry(0, 0, frameW + 16 + cols * viewer_->GetCharWidth(), frameH + rows * viewer_->GetRowHeight());
+            viewer_->setGeometry(0, 0, frameW + 16 + cols * viewer_->GetCharWidth(),
+                                 frameH + rows * viewer_->GetRowHeight());
             QApplication::processEvents();
         }
     }

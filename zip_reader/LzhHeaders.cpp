@@ -25,9 +25,11 @@ bool IsUtf8(std::string_view s)
     std::size_t i = 0;
     while (i < s.size()) {
         const auto lead = static_cast<std::uint8_t>(s[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >= 0xC2 && lead <= 0xDF) ? 2 : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                                              : (lead >= 0xF0 && lead <= 0xF4)   ? 4
-                                                                                 : 0;
+        std::size_t length = lead < 0x80                      ? 1
+                             : (lead >= 0xC2 && lead <= 0xDF) ? 2
+                             : (lead >= 0xE0 && lead <= 0xEF) ? 3
+                             : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                                              : 0;
         if (length == 0 || length > s.size() - i)
             return false;
         for (std::size_t k = 1; k < length; ++k)

@@ -8,7 +8,7 @@
 #include <string>
 
 struct TLzhMember {
-    std::string Name;  // UTF-8, folders separated by "/"
+    std::string Name;              // UTF-8, folders separated by "/"
     std::uint64_t PackedSize = 0;  // the member's data, without extended headers
     std::uint64_t UnpackedSize = 0;
     std::uint8_t Level = 0;

@@ -101,8 +101,7 @@ public:
     // while it runs must not destroy the function being called.
     TZipDirectoryWalk(TZipFileReader& reader, const std::string& name)
         : reader_(reader), name_(name), onReadFile_(reader.OnReadFile), onDiskPrompt_(reader.OnDiskPrompt)
-    {
-    }
+    {}
     void Run();
 
 private:

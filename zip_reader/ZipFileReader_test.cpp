@@ -125,9 +125,8 @@ TEST_P(ZipAgainstZipinfo, ListsWhatZipinfoLists)
 INSTANTIATE_TEST_SUITE_P(
     RealTools, ZipAgainstZipinfo,
     testing::Values(TToolCase{"r.zip", "r.zipinfo"}, TToolCase{"d.zip", "d.zipinfo"},
-                    TToolCase{"stream.zip", "stream.zipinfo"},
-                    TToolCase{"stdin_stream.zip", "stdin_stream.zipinfo"}, TToolCase{"stub_A.zip", "stub_A.zipinfo"},
-                    TToolCase{"stub_noA.zip", "stub_noA.zipinfo"},
+                    TToolCase{"stream.zip", "stream.zipinfo"}, TToolCase{"stdin_stream.zip", "stdin_stream.zipinfo"},
+                    TToolCase{"stub_A.zip", "stub_A.zipinfo"}, TToolCase{"stub_noA.zip", "stub_noA.zipinfo"},
                     // The last segment of a split set holds the whole directory here.
                     TToolCase{"split.zip", "merged.zipinfo"}, TToolCase{"merged.zip", "merged.zipinfo"},
                     TToolCase{"zip64_local.zip", "zip64_local.zipinfo"},
@@ -189,7 +188,8 @@ TEST(ZipFileReader, Utf8CutByTheLimitLosesOnlyTheSplitCharacter)
     EXPECT_EQ(zip_reader::DecodeEntryName(bytes, 255, true, true), std::string(254, 'a'));
     EXPECT_EQ(zip_reader::DecodeEntryName(bytes, 256, true, false), name);
     const std::uint8_t bad[] = {'a', 0xFF, 'b', 0xC3};
-    EXPECT_EQ(zip_reader::DecodeEntryName(bad, 4, true, false), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(zip_reader::DecodeEntryName(bad, 4, true, false), "a\xEF\xBF\xBD"
+                                                                "b\xEF\xBF\xBD");
 }
 
 TEST(ZipFileReader, FirstDisketteOfASpannedSetAsksForTheLastOne)
@@ -274,8 +274,11 @@ TEST(ZipFileReader, FilesThatAreNoArchiveListNothing)
     std::vector<std::uint8_t> noise(300000);
     for (auto& b : noise)
         b = static_cast<std::uint8_t>(random());
-    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{
-             {"empty.zip", {}}, {"three.zip", {'P', 'K', 3}}, {"noise.zip", noise}, {"marker_only.zip", {'P', 'K', 5, 6}}}) {
+    for (const auto& [name, bytes] :
+         std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{{"empty.zip", {}},
+                                                                        {"three.zip", {'P', 'K', 3}},
+                                                                        {"noise.zip", noise},
+                                                                        {"marker_only.zip", {'P', 'K', 5, 6}}}) {
         SCOPED_TRACE(name);
         TZipFileReader reader;
         const TReading r = Read(reader, WriteTempFile(name, bytes));
@@ -313,8 +316,7 @@ struct TDamage {
 
 const TDamage kDamage[] = {
     // A local header with an impossible ("negative") size: the directory lists the archive.
-    {"local_negative_size", "r.zip",
-     [](auto& b, auto& l, auto&, auto) { PutU32(b, l[2] + 18, 0xFFFFFFF0); }, 8, 0},
+    {"local_negative_size", "r.zip", [](auto& b, auto& l, auto&, auto) { PutU32(b, l[2] + 18, 0xFFFFFFF0); }, 8, 0},
     {"local_name_past_end", "r.zip", [](auto& b, auto& l, auto&, auto) { PutU16(b, l[0] + 26, 0xFFFF); }, 8, 0},
     // Local headers broken and no end record: what the walk read before the damage.
     {"local_damage_without_directory", "r.zip",
@@ -323,8 +325,8 @@ const TDamage kDamage[] = {
          b.resize(c[0]);
      },
      3, 0},
-    {"local_garbage_between_entries", "r.zip",
-     [](auto& b, auto& l, auto&, auto) { PutU32(b, l[4], 0x12345678); }, 8, 0},
+    {"local_garbage_between_entries", "r.zip", [](auto& b, auto& l, auto&, auto) { PutU32(b, l[4], 0x12345678); }, 8,
+     0},
     // A directory entry that says it is ZIP64 without the extra field: the list stops there.
     {"central_zip64_without_extra", "stub_A.zip",
      [](auto& b, auto&, auto& c, auto) { PutU32(b, c[5] + 20, 0xFFFFFFFF); }, 5, 0},
@@ -349,12 +351,15 @@ const TDamage kDamage[] = {
          PutU32(b, e + 16, 0xFFFFFFF0);
      },
      0, 0},
-    {"end_offset_past_end_record", "stub_A.zip", [](auto& b, auto&, auto&, auto e) { PutU32(b, e + 16, 0x7FFFFFFF); }, 8, 0},
+    {"end_offset_past_end_record", "stub_A.zip", [](auto& b, auto&, auto&, auto e) { PutU32(b, e + 16, 0x7FFFFFFF); },
+     8, 0},
     // Disk numbers: the directory's disk is asked for; Cancel ends the reading.
     {"end_directory_on_disk_2", "stub_A.zip", [](auto& b, auto&, auto&, auto e) { PutU16(b, e + 6, 1); }, 0, 1},
     {"end_directory_on_disk_ffff", "stub_A.zip", [](auto& b, auto&, auto&, auto e) { PutU16(b, e + 6, 0xFFFF); }, 0, 0},
-    {"central_bad_signature_midway", "stub_A.zip", [](auto& b, auto&, auto& c, auto) { PutU32(b, c[3], 0x02014B51); }, 3, 0},
-    {"central_comment_past_end", "stub_A.zip", [](auto& b, auto&, auto& c, auto) { PutU16(b, c[6] + 32, 0xFFFF); }, 6, 1},
+    {"central_bad_signature_midway", "stub_A.zip", [](auto& b, auto&, auto& c, auto) { PutU32(b, c[3], 0x02014B51); },
+     3, 0},
+    {"central_comment_past_end", "stub_A.zip", [](auto& b, auto&, auto& c, auto) { PutU16(b, c[6] + 32, 0xFFFF); }, 6,
+     1},
 };
 
 class ZipDamage : public testing::TestWithParam<TDamage> {};
@@ -455,9 +460,17 @@ TEST(ZipInput, BlockSearchFindsWhatAByteSearchFinds)
     for (auto& b : bytes)
         b = static_cast<std::uint8_t>('A' + random() % 20);  // no 'P' of its own
     const std::size_t block = 1024 * 1024;
-    const std::vector<std::size_t> places = {0, 1, size - 5, size - 4, size - 6, size - 5 - block,
-                                             size - 5 - block + 1, size - 5 - block - 1, size - 5 - block - 2,
-                                             size - 5 - 2 * block, 12345};
+    const std::vector<std::size_t> places = {0,
+                                             1,
+                                             size - 5,
+                                             size - 4,
+                                             size - 6,
+                                             size - 5 - block,
+                                             size - 5 - block + 1,
+                                             size - 5 - block - 1,
+                                             size - 5 - block - 2,
+                                             size - 5 - 2 * block,
+                                             12345};
     for (const std::size_t at : places) {
         SCOPED_TRACE(at);
         auto copy = bytes;

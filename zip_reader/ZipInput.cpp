@@ -32,8 +32,8 @@ bool TZipInput::Fill(std::uint64_t pos)
     if (window_.size() != kWindow)
         window_.resize(kWindow);
     const std::uint64_t wanted = std::min<std::uint64_t>(kWindow, size_ - pos);
-    const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(pos), window_.data(),
-                                          static_cast<std::size_t>(wanted));
+    const std::int64_t got =
+        file_.ReadAt(static_cast<std::int64_t>(pos), window_.data(), static_cast<std::size_t>(wanted));
     if (got < 0) {
         windowLength_ = 0;
         return false;

@@ -18,9 +18,10 @@
 inline std::string TestTempDir(std::string_view sub = {})
 {
     const char* base = std::getenv("ORBELANE_TEST_TMP");
-    std::filesystem::path dir = base != nullptr && base[0] != '\0'
-                                    ? std::filesystem::path(base)
-                                    : std::filesystem::temp_directory_path() / ("orbelane_test_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        base != nullptr && base[0] != '\0'
+            ? std::filesystem::path(base)
+            : std::filesystem::temp_directory_path() / ("orbelane_test_" + std::to_string(::getpid()));
     if (!sub.empty())
         dir /= sub;
     std::filesystem::create_directories(dir);

@@ -20,7 +20,8 @@ inline QString ViewsTempPath(const char* name)
 
 inline QString ViewsTempFile(const char* name, const QByteArray& bytes)
 {
-    return QString::fromStdString(WriteTempFile(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    return QString::fromStdString(
+        WriteTempFile(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 inline QByteArray ViewsFileBytes(const QString& path)

@@ -27,8 +27,7 @@ std::int64_t CountByte(const std::uint8_t* p, std::size_t n, std::uint8_t b)
     return count;
 }
 
-TByteSearch::TByteSearch(const std::uint8_t* pat, int len, const std::uint8_t* fold)
-    : pat_(pat), len_(len), fold_(fold)
+TByteSearch::TByteSearch(const std::uint8_t* pat, int len, const std::uint8_t* fold) : pat_(pat), len_(len), fold_(fold)
 {
     bool small = true;
     for (int b = 0; b < 256; ++b) {

@@ -33,11 +33,11 @@ private:
     const std::uint8_t* fold_;
     // The raw bytes that fold to the pattern's first and last byte. When each set is small
     // (as it is for letters: a byte and its other case) sixteen starts are tested at once.
-    std::array<std::uint8_t, 4> firstSet_ {};
-    std::array<std::uint8_t, 4> lastSet_ {};
+    std::array<std::uint8_t, 4> firstSet_{};
+    std::array<std::uint8_t, 4> lastSet_{};
     int firstCount_ = 0;
     int lastCount_ = 0;
     bool wide_ = false;
-    std::array<int, 256> skip_ {};      // Horspool shifts towards the end
-    std::array<int, 256> skipBack_ {};  // and towards the start
+    std::array<int, 256> skip_{};      // Horspool shifts towards the end
+    std::array<int, 256> skipBack_{};  // and towards the start
 };

@@ -18,7 +18,8 @@ bool NaiveMatchAt(const std::vector<std::uint8_t>& text, std::size_t s, const st
     return true;
 }
 
-std::int64_t NaiveFirst(const std::vector<std::uint8_t>& text, const std::vector<std::uint8_t>& pat, const std::uint8_t* fold)
+std::int64_t NaiveFirst(const std::vector<std::uint8_t>& text, const std::vector<std::uint8_t>& pat,
+                        const std::uint8_t* fold)
 {
     for (std::size_t s = 0; s + pat.size() <= text.size(); ++s)
         if (NaiveMatchAt(text, s, pat, fold))
@@ -26,7 +27,8 @@ std::int64_t NaiveFirst(const std::vector<std::uint8_t>& text, const std::vector
     return -1;
 }
 
-std::int64_t NaiveLast(const std::vector<std::uint8_t>& text, const std::vector<std::uint8_t>& pat, const std::uint8_t* fold)
+std::int64_t NaiveLast(const std::vector<std::uint8_t>& text, const std::vector<std::uint8_t>& pat,
+                       const std::uint8_t* fold)
 {
     for (auto s = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(pat.size()); s >= 0; --s)
         if (NaiveMatchAt(text, static_cast<std::size_t>(s), pat, fold))
@@ -75,7 +77,7 @@ TEST(ByteSearch, AgreesWithAPlainSearch)
 TEST(ByteSearch, ByteWithManyFoldsUsesTheSkipSearch)
 {
     // Every byte folds to itself here but 0..32 all count as one: a set too big for the wide scan.
-    std::array<std::uint8_t, 256> fold {};
+    std::array<std::uint8_t, 256> fold{};
     for (int b = 0; b < 256; ++b)
         fold[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b <= 32 ? 0 : b);
     const std::vector<std::uint8_t> text = {'a', 'b', 9, 'c', 'a', 'b', 32, 'c'};

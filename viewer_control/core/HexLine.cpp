@@ -17,8 +17,8 @@ char HexDisplayChar(std::uint8_t byte, bool filterChars, bool expandTabs)
     return static_cast<char>(byte);
 }
 
-void HexFormatLine(std::int64_t offset, const std::uint8_t* bytes, int count, bool filterChars,
-                   bool expandTabs, char* dest)
+void HexFormatLine(std::int64_t offset, const std::uint8_t* bytes, int count, bool filterChars, bool expandTabs,
+                   char* dest)
 {
     std::memset(dest, ' ', kHexLineLength);
     dest[kHexLineLength] = '\0';
@@ -40,7 +40,7 @@ void HexFormatLine(std::int64_t offset, const std::uint8_t* bytes, int count, bo
 const THexFoldTable& HexFoldTable()
 {
     static const THexFoldTable table = [] {
-        THexFoldTable t {};
+        THexFoldTable t{};
         for (int b = 0; b < 256; ++b)
             t[static_cast<std::size_t>(b)] =
                 b <= 32 ? static_cast<std::uint8_t>(b) : CharUpper1252(static_cast<std::uint8_t>(b));
@@ -52,7 +52,7 @@ const THexFoldTable& HexFoldTable()
 const THexFoldTable& HexIdentityTable()
 {
     static const THexFoldTable table = [] {
-        THexFoldTable t {};
+        THexFoldTable t{};
         for (int b = 0; b < 256; ++b)
             t[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
         return t;

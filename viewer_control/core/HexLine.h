@@ -14,8 +14,8 @@ constexpr int kHexCharColumn = 59;
 // blank, then each byte as a character. A byte shows as a full stop when it is 0, when it is a
 // TAB and expandTabs is set, or when filterChars is set and it is below 32 or above 127.
 // Columns of missing bytes stay blank.
-void HexFormatLine(std::int64_t offset, const std::uint8_t* bytes, int count, bool filterChars,
-                   bool expandTabs, char* dest);
+void HexFormatLine(std::int64_t offset, const std::uint8_t* bytes, int count, bool filterChars, bool expandTabs,
+                   char* dest);
 
 // The character column's form of one byte (see HexFormatLine).
 char HexDisplayChar(std::uint8_t byte, bool filterChars, bool expandTabs);

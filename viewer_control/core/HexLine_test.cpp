@@ -35,9 +35,9 @@ TEST(HexLine, CharacterColumn)
         bool filter, tabs;
         char shown;
     } rows[] = {
-        {0, false, false, '.'},   {9, false, true, '.'},    {9, false, false, '\t'}, {9, true, false, '.'},
-        {31, true, true, '.'},    {31, false, true, '\x1f'}, {127, true, true, '\x7f'}, {128, true, true, '.'},
-        {128, false, true, '\x80'}, {'A', true, true, 'A'}, {32, true, true, ' '},
+        {0, false, false, '.'},     {9, false, true, '.'},     {9, false, false, '\t'},   {9, true, false, '.'},
+        {31, true, true, '.'},      {31, false, true, '\x1f'}, {127, true, true, '\x7f'}, {128, true, true, '.'},
+        {128, false, true, '\x80'}, {'A', true, true, 'A'},    {32, true, true, ' '},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(int(row.byte));
@@ -55,7 +55,7 @@ TEST(HexLine, MatchesXxdReshaped)
     ASSERT_EQ(bytes.size(), 517u);
     FILE* pipe = ::popen(("xxd -u -g1 -c16 '" + path + "'").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    std::array<char, 256> buf {};
+    std::array<char, 256> buf{};
     std::size_t line = 0;
     while (std::fgets(buf.data(), static_cast<int>(buf.size()), pipe)) {
         std::string want(buf.data());
@@ -63,7 +63,8 @@ TEST(HexLine, MatchesXxdReshaped)
             want.pop_back();
         want[8] = ' ';
         for (int i = 0; i < 8; ++i)
-            want[static_cast<std::size_t>(i)] = static_cast<char>(std::toupper(static_cast<unsigned char>(want[static_cast<std::size_t>(i)])));
+            want[static_cast<std::size_t>(i)] =
+                static_cast<char>(std::toupper(static_cast<unsigned char>(want[static_cast<std::size_t>(i)])));
         want.resize(kHexLineLength, ' ');
         const std::size_t ofs = line * 16;
         const std::vector<std::uint8_t> part(bytes.begin() + static_cast<long>(ofs),

@@ -94,9 +94,8 @@ int TPageCache::Lookup(TPageNumber page, int& osError)
         slot.BytesRead = 0;
         ++readCount_;
         int error = 0;
-        const std::int64_t got = reader_ ? reader_(std::int64_t{page} * kViewerPageSize, slot.Buffer.get(),
-                                                   kViewerPageSize, error)
-                                         : 0;
+        const std::int64_t got =
+            reader_ ? reader_(std::int64_t{page} * kViewerPageSize, slot.Buffer.get(), kViewerPageSize, error) : 0;
         if (got < 0) {
             osError = error;
             return -1;

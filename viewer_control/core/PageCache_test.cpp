@@ -49,7 +49,7 @@ TEST(PageCache, EmptySlotsFillFirstThenTheLeastRecentlyLookedUpGoes)
     EXPECT_EQ(SlotOf(cache, 0), 0);
     EXPECT_EQ(SlotOf(cache, 1), -1);
     EXPECT_EQ(Look(cache, 1), 0);  // now page 0 is the oldest
-    EXPECT_EQ(file.reads, (std::vector<std::int64_t> {0, 4096, 8192, 4096}));
+    EXPECT_EQ(file.reads, (std::vector<std::int64_t>{0, 4096, 8192, 4096}));
     EXPECT_EQ(cache.ReadCount(), 4u);
     EXPECT_EQ(cache.Slot(0).BytesRead, 4096);
     EXPECT_EQ(cache.Slot(0).Buffer[0], 1);

@@ -54,7 +54,7 @@ public:
     bool FilterChars() const { return filterChars_; }
     bool SetFilterChars(bool value);  // true when it changed (the view repaints)
     bool InHexMode() const { return inHexMode_; }
-    bool SetInHexMode(bool value);    // true when it changed (the line count is reset)
+    bool SetInHexMode(bool value);  // true when it changed (the line count is reset)
     std::uint8_t TheByte() const { return theByte_; }
     void StoreTheByte(std::uint8_t value) { theByte_ = value; }  // takes effect at the next open
 
@@ -140,7 +140,7 @@ private:
     bool inHexMode_ = false;
     std::uint8_t theByte_ = 13;
 
-    TLinePos caretLinePos_ {-1, 0};
+    TLinePos caretLinePos_{-1, 0};
     // Until the last line is found the highest line located so far; afterwards the line that
     // was current before the latest move.
     TLinePos highLinePos_;
@@ -149,7 +149,7 @@ private:
     TLineIndex otherLastLine_ = -1;  // of the other mode
     std::int64_t lastLineOfs_ = 0;   // start of the last text line
 
-    std::array<char, kMaxLineText + 1> lineBuf_ {};
+    std::array<char, kMaxLineText + 1> lineBuf_{};
     TLineIndex bufLine_ = -1;
     TColIndex bufLen_ = 0;
     bool bufExpandTabs_ = false;

@@ -51,13 +51,14 @@ const char* TViewedFile::BuildHexLine(TLineIndex line, TColIndex& len)
     return lineBuf_.data();
 }
 
-bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options, TLineIndex caretLine, std::int64_t& first,
-                            std::int64_t& last)
+bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options, TLineIndex caretLine,
+                            std::int64_t& first, std::int64_t& last)
 {
     // The pattern ends at its first NUL and holds at most 255 characters.
-    std::array<std::uint8_t, kMaxSearchPattern> pat {};
+    std::array<std::uint8_t, kMaxSearchPattern> pat{};
     int len = 0;
-    while (len < kMaxSearchPattern && len < static_cast<int>(text.size()) && text[static_cast<std::size_t>(len)] != '\0') {
+    while (len < kMaxSearchPattern && len < static_cast<int>(text.size()) &&
+           text[static_cast<std::size_t>(len)] != '\0') {
         pat[static_cast<std::size_t>(len)] = static_cast<std::uint8_t>(text[static_cast<std::size_t>(len)]);
         ++len;
     }
@@ -85,7 +86,8 @@ bool TViewedFile::HexSearch(std::string_view text, TViewerSearchOptions options,
         hit = start >= 0 && start <= lastStart && SearchForward(start, TByteSearch(pat.data(), len, fold), found);
     } else {
         busy = BeginBusy(Distance64(start, len - 1) > 1000);
-        hit = start >= len - 1 && SearchBackward(std::min(start, fileSize_ - 1), TByteSearch(pat.data(), len, fold), found);
+        hit = start >= len - 1 &&
+              SearchBackward(std::min(start, fileSize_ - 1), TByteSearch(pat.data(), len, fold), found);
     }
     EndBusy(busy);
     FlushLineCount();

@@ -30,7 +30,7 @@ void TViewedFile::LocateLine(TLineIndex target)
     const TLinePos previous = curLinePos_;
     // Later candidates win ties, so the current line wins every tie and the file start wins
     // over the first three. Distances are 64-bit: target may be MaxLongInt and a line -1.
-    TLinePos start {0, 0};
+    TLinePos start{0, 0};
     std::int64_t best = -1;
     auto consider = [&](TLinePos candidate) {
         if (candidate.Line < 0)
@@ -109,14 +109,16 @@ bool TViewedFile::ScanForward(TLineIndex target, std::int64_t& counter)
             if (n == 0)
                 continue;
             counter += n;
-            const auto* hit = static_cast<const std::uint8_t*>(::memrchr(data + at, tb, static_cast<std::size_t>(pageLen_ - at)));
+            const auto* hit =
+                static_cast<const std::uint8_t*>(::memrchr(data + at, tb, static_cast<std::size_t>(pageLen_ - at)));
             lineStart = pageBase_ + (hit - data) + 1;
             if (!SkipLfOfBreak(lineStart))
                 return false;
             curOfs_ = std::max(pageEnd, lineStart);
             continue;
         }
-        const auto* hit = static_cast<const std::uint8_t*>(std::memchr(data + at, tb, static_cast<std::size_t>(pageLen_ - at)));
+        const auto* hit =
+            static_cast<const std::uint8_t*>(std::memchr(data + at, tb, static_cast<std::size_t>(pageLen_ - at)));
         if (!hit) {
             curOfs_ = pageEnd;
             continue;
@@ -227,8 +229,8 @@ const char* TViewedFile::BuildTextLine(TLineIndex line, TColIndex& len)
             break;
         }
         const std::uint8_t* from = pageData_ + (curOfs_ - pageBase_);
-        const auto avail = static_cast<std::size_t>(
-            std::min<std::int64_t>(pageBase_ + pageLen_ - curOfs_, kMaxLineText - n));
+        const auto avail =
+            static_cast<std::size_t>(std::min<std::int64_t>(pageBase_ + pageLen_ - curOfs_, kMaxLineText - n));
         const auto* hit = static_cast<const std::uint8_t*>(std::memchr(from, tb, avail));
         const std::size_t take = hit ? static_cast<std::size_t>(hit - from) : avail;
         for (std::size_t i = 0; i < take; ++i)

@@ -44,7 +44,8 @@ std::int64_t PlainSearch(const std::vector<std::uint8_t>& bytes, const std::stri
     const bool matchCase = options & soMatchCase;
     auto matchAt = [&](std::int64_t p) {
         for (std::int64_t j = 0; j < len; ++j)
-            if (Fold(bytes[static_cast<std::size_t>(p + j)], matchCase) != Fold(static_cast<std::uint8_t>(pat[static_cast<std::size_t>(j)]), matchCase))
+            if (Fold(bytes[static_cast<std::size_t>(p + j)], matchCase) !=
+                Fold(static_cast<std::uint8_t>(pat[static_cast<std::size_t>(j)]), matchCase))
                 return false;
         return true;
     };
@@ -116,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (k % 50 == 49)
                 file.SetInHexMode(!file.InHexMode());
             TColIndex len = -1;
-            const auto line = static_cast<TLineIndex>(next(k % 3 == 0 ? 0x7fffffffu : static_cast<std::uint32_t>(fileSize + 2)));
+            const auto line =
+                static_cast<TLineIndex>(next(k % 3 == 0 ? 0x7fffffffu : static_cast<std::uint32_t>(fileSize + 2)));
             const char* text = file.GetLineText(line, len);
             Check(len >= 0 && len <= kMaxLineText && text[len] == '\0', "line length");
             Check(file.FileSize() <= fileSize, "size grew");
@@ -171,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto line = static_cast<TLineIndex>(next(static_cast<std::uint32_t>(hexLines)));
             char want[kHexLineLength + 1];
             const std::int64_t ofs = std::int64_t{line} * 16;
-            HexFormatLine(ofs, src.bytes.data() + ofs, static_cast<int>(std::min<std::int64_t>(16, fileSize - ofs)), true,
-                          true, want);
+            HexFormatLine(ofs, src.bytes.data() + ofs, static_cast<int>(std::min<std::int64_t>(16, fileSize - ofs)),
+                          true, true, want);
             Check(LineText(file, line) == want, "hex line");
         }
         for (int k = 0; k < 3; ++k) {

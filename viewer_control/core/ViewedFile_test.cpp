@@ -1,5 +1,5 @@
-#include "ViewedFile.h"
 #include "HexLine.h"
+#include "ViewedFile.h"
 #include "ViewedFile_testsupport.h"
 
 #include "TestFiles.h"
@@ -74,7 +74,8 @@ std::vector<TCase> Cases()
         {"CR LF across a page edge", ReadFileBytes(Fixture("crlf_page_edge.txt")), 13, 3},
         {"CR at a page end, LF next page", Concat({TBytes(4095, 'x'), Bytes("\r\nnext\r\n")}), 13, 3},
         {"line of 5000 bytes", ReadFileBytes(Fixture("long_line_5000.txt")), 13, 2},
-        {"line of 4095 and 4094 bytes", Concat({TBytes(4095, 'p'), Bytes(","), TBytes(4094, 'q'), Bytes(","), Bytes("r")}), 44, 3},
+        {"line of 4095 and 4094 bytes",
+         Concat({TBytes(4095, 'p'), Bytes(","), TBytes(4094, 'q'), Bytes(","), Bytes("r")}), 44, 3},
         {"many short lines", Repeat("line\n", 3000), 10, 3000},
         {"many CR LF lines", Repeat("a\r\n", 2000), 13, 2001},
         {"mixed fixture", ReadFileBytes(Fixture("mixed_breaks.txt")), 13, 0},
@@ -155,7 +156,8 @@ TEST_P(ViewedFileLines, HexModeLinesAndCount)
     for (TLineIndex line = 0; line < count && n > 0; ++line) {
         char want[kHexLineLength + 1];
         const std::int64_t ofs = std::int64_t{line} * 16;
-        HexFormatLine(ofs, c.bytes.data() + ofs, static_cast<int>(std::min<std::int64_t>(16, n - ofs)), true, true, want);
+        HexFormatLine(ofs, c.bytes.data() + ofs, static_cast<int>(std::min<std::int64_t>(16, n - ofs)), true, true,
+                      want);
         ASSERT_EQ(LineText(file, line), want) << "line " << line;
     }
     EXPECT_EQ(LineText(file, count), "");
@@ -356,7 +358,7 @@ TEST(ViewedFile, ModeSwitchKeepsBothLastLines)
 
 TEST(ViewedFile, FilterCharsAndExpandTabsRebuildTheHexLine)
 {
-    const std::string path = WriteTempFile("filter.bin", TBytes {'A', 9, 31, 127, 128, 0xE9});
+    const std::string path = WriteTempFile("filter.bin", TBytes{'A', 9, 31, 127, 128, 0xE9});
     TRecordingHost host;
     TViewedFile file(&host);
     file.SetInHexMode(true);
@@ -397,11 +399,13 @@ TEST(ViewedFile, FilesBeyondTheCacheShowTheirFirst65535Pages)
     TViewedFile file;
     const std::int64_t big = std::int64_t{300} * 1024 * 1024;
     file.SetInHexMode(true);
-    file.OpenSource([&](std::int64_t offset, void* buffer, std::size_t count, int&) -> std::int64_t {
-        highest = std::max(highest, offset);
-        std::memset(buffer, 'q', count);
-        return static_cast<std::int64_t>(count);
-    }, big);
+    file.OpenSource(
+        [&](std::int64_t offset, void* buffer, std::size_t count, int&) -> std::int64_t {
+            highest = std::max(highest, offset);
+            std::memset(buffer, 'q', count);
+            return static_cast<std::int64_t>(count);
+        },
+        big);
     EXPECT_EQ(file.FileSize(), 268431360);
     EXPECT_EQ(file.ModeLineCount(), 268431360 / 16);
     const std::string last = LineText(file, 268431360 / 16 - 1);
@@ -515,13 +519,15 @@ struct TSearchRow {
 TEST(ViewedFileHexSearch, OptionsStartAndPageEdges)
 {
     TBytes bytes(3 * 4096, '.');
-    auto put = [&](std::size_t at, const std::string& s) { std::copy(s.begin(), s.end(), bytes.begin() + static_cast<long>(at)); };
+    auto put = [&](std::size_t at, const std::string& s) {
+        std::copy(s.begin(), s.end(), bytes.begin() + static_cast<long>(at));
+    };
     put(10, "AB");
     put(20, "Ab");
     put(30, "ab");
-    put(50, "ab");        // line 3
-    put(4094, "EDGE");    // across the first page edge
-    put(8190, "\xe9t\xe9"); // across the second
+    put(50, "ab");           // line 3
+    put(4094, "EDGE");       // across the first page edge
+    put(8190, "\xe9t\xe9");  // across the second
     const std::string longPattern = std::string(255, 'L');
     put(5000, longPattern);
     const std::string path = WriteTempFile("search.bin", bytes);
@@ -560,7 +566,12 @@ TEST(ViewedFileHexSearch, OptionsStartAndPageEdges)
         EXPECT_EQ(found, row.found);
         if (found && row.found) {
             EXPECT_EQ(first, row.first);
-            EXPECT_EQ(last, row.first + static_cast<std::int64_t>(std::min<std::size_t>(row.pattern.find('\0') == std::string::npos ? row.pattern.size() : row.pattern.find('\0'), 255)) - 1);
+            EXPECT_EQ(last,
+                      row.first +
+                          static_cast<std::int64_t>(std::min<std::size_t>(
+                              row.pattern.find('\0') == std::string::npos ? row.pattern.size() : row.pattern.find('\0'),
+                              255)) -
+                          1);
         }
         EXPECT_FALSE(host.busy);
     }
