@@ -78,7 +78,7 @@ void TOvcCustomFileViewer::Open()
     if (code != 0)
         RaiseViewerIOError(code);
     try {
-        FFile.OpenSource(FilePageReader(FFileHandle), FFileHandle.Size());
+        FFile.OpenSource(FileByteReader(FFileHandle), FFileHandle.Size());
         ResetLineCount(FFile.ModeLineCount());
         RaiseIfReadFailed();
     } catch (...) {

@@ -1,7 +1,5 @@
 #include "PageCache.h"
 
-#include "FileIo.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -13,16 +11,6 @@ std::unique_ptr<std::uint8_t[]> NewPageBuffer()
 }
 
 }  // namespace
-
-TPageReader FilePageReader(TReadOnlyFile& file)
-{
-    return [&file](std::int64_t offset, void* buffer, std::size_t count, int& osError) -> std::int64_t {
-        const std::int64_t got = file.ReadAt(offset, buffer, count);
-        if (got < 0)
-            osError = file.LastError();
-        return got;
-    };
-}
 
 TPageCache::TPageCache(int slotCount)
 {

@@ -3,13 +3,13 @@
 // and every buffer is made once (at construction or when the slot count changes), never per
 // read. No Qt here: the fuzz target drives this directly.
 
+#include "ByteSource.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class TReadOnlyFile;
 
 using TPageNumber = std::uint16_t;
 
@@ -28,18 +28,11 @@ struct TViewerPageRec {
     std::unique_ptr<std::uint8_t[]> Buffer;
 };
 
-// Reads count bytes at offset into buffer: the bytes read (fewer at the end of the file), or -1
-// with the system's error number in osError.
-using TPageReader = std::function<std::int64_t(std::int64_t offset, void* buffer, std::size_t count, int& osError)>;
-
-// A reader over an open file: one positioned read per call.
-TPageReader FilePageReader(TReadOnlyFile& file);
-
 class TPageCache {
 public:
     explicit TPageCache(int slotCount = kDefaultPageSlots);
 
-    void SetReader(TPageReader reader) { reader_ = std::move(reader); }
+    void SetReader(TByteReader reader) { reader_ = std::move(reader); }
 
     int SlotCount() const { return static_cast<int>(slots_.size()); }
     // Brings value into 2..512. When slots are dropped and one of them holds keepPage, that
@@ -64,5 +57,5 @@ private:
     std::vector<TViewerPageRec> slots_;
     std::uint16_t useCounter_ = 0;
     std::uint64_t readCount_ = 0;
-    TPageReader reader_;
+    TByteReader reader_;
 };

@@ -11,7 +11,7 @@ namespace {
 struct TCountingFile {
     int pageCount = 100;
     std::vector<std::int64_t> reads;
-    TPageReader Reader()
+    TByteReader Reader()
     {
         return [this](std::int64_t offset, void* buffer, std::size_t count, int&) -> std::int64_t {
             reads.push_back(offset);

@@ -44,11 +44,11 @@ int TViewedFile::Open(const std::string& path)
     const int code = file_.Open(path);
     if (code != 0)
         return code;
-    cache_.SetReader(FilePageReader(file_));
+    cache_.SetReader(FileByteReader(file_));
     return Start(file_.Size());
 }
 
-int TViewedFile::OpenSource(TPageReader reader, std::int64_t size)
+int TViewedFile::OpenSource(TByteReader reader, std::int64_t size)
 {
     Close();
     cache_.SetReader(std::move(reader));

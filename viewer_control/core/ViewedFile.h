@@ -62,7 +62,7 @@ public:
     // Opens path exactly as given: 0, or the code of FileIo.h (2, 3, 4, 5 or the system's error).
     int Open(const std::string& path);
     // Opens any byte source of the given size (the fuzz target and the tests of failing reads).
-    int OpenSource(TPageReader reader, std::int64_t size);
+    int OpenSource(TByteReader reader, std::int64_t size);
     void Close();
     bool IsOpen() const { return isOpen_; }
     // The bytes shown: the file's size at opening, at most kViewerMaxFileSize, lowered when a

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* body = data + 8 + patLen;
     const std::size_t bodyLen = size - 8 - patLen;
 
-    TMemorySource src;
+    TMemoryByteSource src;
     src.bytes.assign(pad, 'x');
     for (int r = 0; r < reps; ++r)
         src.bytes.insert(src.bytes.end(), body, body + bodyLen);

@@ -420,7 +420,7 @@ TEST(ViewedFile, FilesBeyondTheCacheShowTheirFirst65535Pages)
 
 TEST(ViewedFile, ShrinkingFileEndsWhereTheReadComesUpShort)
 {
-    TMemorySource src;
+    TMemoryByteSource src;
     src.bytes = Repeat("0123456789abcd\r\n", 1024);  // 16 KB, four pages, 1024 lines
     src.visible = src.bytes.size();
     TRecordingHost host;
@@ -476,7 +476,7 @@ TEST(ViewedFile, FailedReadsReportTheirCodeAndRestoreTheCursor)
     } rows[] = {{"device error", EIO, 30}, {"other error", EOVERFLOW, EOVERFLOW}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TMemorySource src;
+        TMemoryByteSource src;
         src.bytes = Repeat("x\r", 10000);
         src.visible = src.bytes.size();
         src.failError = row.osError;

@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the file viewer's tests and fuzz target: a plain splitter that says what each text
-// line must show, an in-memory byte source that can shrink or fail, and a host that records
-// what the file reports.
+// line must show, and a host that records what the file reports. The in-memory byte source
+// that can shrink or fail is tests/support/MemoryByteSource.h.
 
 #include "ViewedFile.h"
+
+#include "MemoryByteSource.h"
 
 #include <cstdint>
 #include <cstring>
@@ -37,32 +39,6 @@ inline std::vector<std::string> ReferenceTextLines(const std::vector<std::uint8_
     }
     return lines;
 }
-
-// A file in memory. Size() can be lowered to act as a truncation by another program, and
-// reads can be made to fail from the Nth one on.
-struct TMemorySource {
-    std::vector<std::uint8_t> bytes;
-    std::size_t visible = 0;
-    int failFromRead = -1;
-    int reads = 0;
-    int failError = 5;
-
-    TPageReader Reader()
-    {
-        return [this](std::int64_t offset, void* buffer, std::size_t count, int& osError) -> std::int64_t {
-            const int index = reads++;
-            if (failFromRead >= 0 && index >= failFromRead) {
-                osError = failError;
-                return -1;
-            }
-            if (offset < 0 || static_cast<std::uint64_t>(offset) >= visible)
-                return 0;
-            const std::size_t got = std::min(count, visible - static_cast<std::size_t>(offset));
-            std::memcpy(buffer, bytes.data() + offset, got);
-            return static_cast<std::int64_t>(got);
-        };
-    }
-};
 
 inline std::string LineText(TViewedFile& file, TLineIndex line);
 
