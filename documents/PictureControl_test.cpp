@@ -87,7 +87,8 @@ TEST(TImage, LoadFailuresKeepThePicture)
     {
         QFile f(badIco);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\0\0\1\0\1\0junk", 12);
+        const char icon[] = "\0\0\1\0\1\0junk";
+        f.write(icon, sizeof icon - 1);
     }
     const QString dir = ViewsTempPath("folder.bmp");
     QDir().mkpath(dir);

@@ -3,6 +3,8 @@ set -euo pipefail
 ORBELANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ORBELANE_BUILD=${ORBELANE_BUILD:-$ORBELANE_ROOT/build}
 ORBELANE_JOBS=${ORBELANE_JOBS:-$(nproc)}
+# CI sets ORBELANE_WERROR=1: every tree it builds then treats warnings as errors.
+ORBELANE_WERROR=${ORBELANE_WERROR:-0}
 
 orbelane_packages() {
     grep -v '^[[:space:]]*#' "$ORBELANE_ROOT/scripts/packages.txt" | grep -v '^[[:space:]]*$'
@@ -27,7 +29,22 @@ orbelane_install_packages() {
     fi
 }
 
+# orbelane_configure TREE [CMAKE ARGS...]
+orbelane_configure() {
+    local tree=$1
+    shift
+    local werror=OFF
+    [ "$ORBELANE_WERROR" = 1 ] && werror=ON
+    cmake -S "$ORBELANE_ROOT" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DORBELANE_WERROR=$werror "$@" >/dev/null
+}
+
+# orbelane_build [TARGET...]: the main tree, all of it or the targets named.
 orbelane_build() {
-    cmake -S "$ORBELANE_ROOT" -B "$ORBELANE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$ORBELANE_BUILD" -j "$ORBELANE_JOBS"
+    orbelane_configure "$ORBELANE_BUILD"
+    if [ $# -gt 0 ]; then
+        cmake --build "$ORBELANE_BUILD" -j "$ORBELANE_JOBS" --target "$@"
+    else
+        cmake --build "$ORBELANE_BUILD" -j "$ORBELANE_JOBS"
+    fi
 }
