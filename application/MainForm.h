@@ -167,6 +167,21 @@ private:  // file pages and their views
     bool zipListing_ = false;                         // ZipFileReader1 and ListView3 are in use
     bool deferRichTextLoad_ = false;                  // set while a recorded hex, record or break view opens
 
+private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by BuildPageView
+    // The switch to a view the page already has: shows it, hides the others; false when the
+    // page has none of that kind.
+    bool ShowBuiltViews(std::uint16_t kind, QWidget* page, int length, const QString& breakText);
+    bool ShowBuiltViewIfKind(QWidget* child, std::uint16_t kind, int length, const QString& breakText);
+    void BuildTextView(std::uint16_t kind, QWidget* page, const QString& file);
+    void BuildDecodedImageView(QWidget* page, const QString& file);
+    void BuildFileViewerView(std::uint16_t kind, QWidget* page, const QString& file, const QString& breakText,
+                             int theByte);
+    void BuildRecordLengthView(QWidget* page, const QString& file, int length);
+    void BuildArchiveView(QWidget* page, const QString& file);
+    // Built when the capture page opens; no view command switches a capture, so BuildPageView
+    // never chooses it.
+    void BuildCaptureView(QWidget* page);
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
