@@ -1,10 +1,16 @@
 #pragma once
 // The main window: toolbar, menus, the page control whose first page is the search page and
 // whose further pages are file pages, and the status bar. This class is defined across files
-// by topic: MainForm.cpp (creation, showing, activation, timers, closing, destruction),
-// MainForm_History.cpp (the start-up files and the history written at the close),
-// MainForm_Tray.cpp (minimising to the notification area), MainForm_Commands.cpp (the
-// commands that open the other windows).
+// by topic:
+//   MainForm.cpp           creation, showing, activation, the timers, closing, destruction
+//   MainForm_History.cpp   the start-up files and the history written at the close
+//   MainForm_Tray.cpp      minimising to the notification area and coming back from it
+//   MainForm_Commands.cpp  the commands that open the other windows; buttons joined to menu items
+//   MainForm_Pages.cpp     file pages: a file's view kind, opening, finding, dropping, closing
+//   MainForm_Views.cpp     the view builders, switching views, the page state, the tool and status
+//                          panels, the view commands, the refresh, record length and break byte
+//   MainForm.ui            the layout: toolbar, tool panels, page control, menus, status bar
+//   MainForm_Pages_p.h     what pages and views share: the hidden state controls, child walks
 
 #include "ViewKinds.h"
 
@@ -39,7 +45,7 @@ extern bool FirstActivation;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
-public:
+public:  // constants and types
     // Parked windows sit at this Left, off every screen; the parked test compares exactly.
     static constexpr int kParkedLeft = -3000;
     static constexpr unsigned kScMinimize = 61472;  // SC_MINIMIZE
@@ -60,6 +66,7 @@ public:
     using TDialogFactory = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;
     using TEmailDialogFactory = std::function<std::unique_ptr<QDialog>(const QString& initialFile)>;
 
+public:  // construction and the window's state
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -72,7 +79,7 @@ public:
     QTimer* Timer1() const { return timer1_; }
     QTimer* Timer2() const { return timer2_; }
 
-    // Set by the main block.
+public:  // set by the main block
     void SetCommandLineFiles(const QStringList& absoluteNames) { commandLineFiles_ = absoluteNames; }
     void SetOpenFileStep(TOpenFileStep step) { openFileStep_ = std::move(step); }
     void SetPageStateStep(TPageStateStep step) { pageStateStep_ = std::move(step); }
@@ -167,22 +174,39 @@ private:  // file pages and their views
     bool zipListing_ = false;                         // ZipFileReader1 and ListView3 are in use
     bool deferRichTextLoad_ = false;                  // set while a recorded hex, record or break view opens
 
-protected:
+private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by BuildPageView
+    // The switch to a view the page already has: shows it, hides the others; false when the
+    // page has none of that kind.
+    bool ShowBuiltViews(std::uint16_t kind, QWidget* page, int length, const QString& breakText);
+    bool ShowBuiltViewIfKind(QWidget* child, std::uint16_t kind, int length, const QString& breakText);
+    void BuildTextView(std::uint16_t kind, QWidget* page, const QString& file);
+    void BuildDecodedImageView(QWidget* page, const QString& file);
+    void BuildFileViewerView(std::uint16_t kind, QWidget* page, const QString& file, const QString& breakText,
+                             int theByte);
+    void BuildRecordLengthView(QWidget* page, const QString& file, int length);
+    void BuildArchiveView(QWidget* page, const QString& file);
+    // Built when the capture page opens; no view command switches a capture, so BuildPageView
+    // never chooses it.
+    void BuildCaptureView(QWidget* page);
+
+protected:  // Qt events
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+private:  // commands
     void ConnectCommands();
+
+private:  // tray
     void BuildPopupMenu();
     void MinimizeToTrayWhenSet();
 
-protected:
-    // The layout's controls; later parts of the main window reach them here.
+protected:  // the layout's controls
+    // Later parts of the main window reach them here.
     std::unique_ptr<Ui::TMainForm> ui;
 
-private:
+private:  // tray and window state
     QMenu* popupMenu1_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
@@ -193,6 +217,7 @@ private:
     bool minimizing_ = false;
     bool destroyed_ = false;
 
+private:  // start-up files, the other windows and the test seams
     QStringList commandLineFiles_;
     TOpenFileStep openFileStep_;
     TPageStateStep pageStateStep_;

@@ -15,14 +15,11 @@
 #include "MessageBox.h"
 #include "OvcController.h"
 #include "PageControl.h"
-#include "PictureControl.h"
 #include "SpinEdit.h"
 #include "StatusBar.h"
 #include "ZipFileReader.h"
 #include "ZipMemberRows.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -235,20 +232,7 @@ void TMainForm::OpenFilePage(std::uint16_t kind, const QString& name, std::uint1
     if (kind <= vkDecodedImage || (kind >= vkHex && kind <= vkArchive)) {
         BuildPageView(false, kind, page, recordLength, breakByte, false);
     } else if (kind == vkCapture) {
-        auto* image = new TImage(page);
-        image->setObjectName(QStringLiteral("Image"));
-        image->setProperty(kViewKindProperty, int{vkCapture});
-        image->SetCenter(true);
-        layout->addWidget(image, 0, 0);
-        image->show();
-        pages->SetActivePage(page);
-        // The capture is drawn to the size the image has on the page, so lay the page out now.
-        layout->activate();
-        const QImage captured = QApplication::clipboard()->image();
-        if (!captured.isNull()) {
-            image->CanvasStretchDraw(QRect(0, 0, image->width() - 1, image->height() - 1), captured);
-            image->repaint();
-        }
+        BuildCaptureView(page);
     }
 }
 

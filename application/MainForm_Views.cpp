@@ -1,6 +1,6 @@
-// The view builder: the view controls of a file page, the switch between them, the state read
-// back from the visible view, the tool panels and status panels that follow the visible view,
-// the view commands, the refresh, the record length and the break byte.
+// The view builders, one per view kind, the capture page's among them; the switch between the
+// views a page has, the state read back from the visible view, the tool panels and status panels that follow the
+// visible view, the view commands, the refresh, the record length and the break byte.
 #include "MainForm.h"
 #include "MainForm_Pages_p.h"
 
@@ -25,6 +25,7 @@
 #include "ZipMemberRows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -91,6 +92,84 @@ void RunHandler(TBody&& body) noexcept
     }
 }
 
+// The one place a view control is told the kind it shows; the refresh reads it back.
+void RecordViewKind(QWidget* view, std::uint16_t kind)
+{
+    view->setProperty(kViewKindProperty, int{kind});
+}
+
+// Every view fills the page's one grid cell and knows from birth the kind it was built for.
+template <class TView>
+TView* NewPageView(QWidget* page, const QString& objectName, std::uint16_t kind)
+{
+    auto* view = new TView(page);
+    view->setObjectName(objectName);
+    RecordViewKind(view, kind);
+    if (auto* layout = qobject_cast<QGridLayout*>(page->layout()))
+        layout->addWidget(view, 0, 0);
+    return view;
+}
+
+// Showing a view on a page behind others brings that page to the front.
+void ShowOnPage(TPageControl& pages, QWidget* page, QWidget* view)
+{
+    view->show();
+    view->raise();
+    if (pages.indexOf(page) >= 0 && pages.ActivePage() != page)
+        pages.SetActivePage(page);
+}
+
+void SetUpTextView(TRichEdit& edit, std::uint16_t kind)
+{
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    edit.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (!ViewFontName.isEmpty())
+        edit.SetViewFont(ViewFontName, ViewFontSize);
+    edit.SetPlainTextMode(kind == vkPlainText);
+    // A file dropped on the text opens in a page of its own, not as text inside this one.
+    edit.setAcceptDrops(false);
+    edit.viewport()->setAcceptDrops(false);
+}
+
+void BuildPictureView(TPageControl& pages, QWidget* page, const QString& file)
+{
+    auto* image = NewPageView<TImage>(page, QStringLiteral("Image"), vkPicture);
+    image->SetCenter(true);
+    QString error;
+    if (!image->LoadFromFile(file, &error))
+        throw std::runtime_error(error.toStdString());
+    ShowOnPage(pages, page, image);
+}
+
+// Everything but the break byte and the opening: the byte must be set before the file opens.
+void SetUpFileViewer(TOvcFileViewer& viewer, const QString& file, bool hex)
+{
+    viewer.SetBufferPageCount(16);
+    viewer.SetFilterChars(true);
+    viewer.SetScrollBars(TScrollStyle::ssBoth);
+    viewer.SetShowBookmarks(false);
+    if (ShowsFixedFont())
+        viewer.SetFixedFont(ViewFont());
+    viewer.SetFileName(file);
+    viewer.SetInHexMode(hex);
+}
+
+// The listing's font keeps the view font's face and size but not its fixed-pitch hint.
+void SetUpArchiveList(TExtlistView& list)
+{
+    list.SetAutoSort(true);
+    if (!ViewFontName.isEmpty()) {
+        QFont font(ViewFontName);
+        font.setPointSize(ViewFontSize > 0 ? ViewFontSize : 10);
+        list.setFont(font);
+    }
+    list.setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Comp size"), QStringLiteral("Orig size"),
+                          QStringLiteral("Date-Time"), QStringLiteral("Path")});
+    const int widths[] = {120, 70, 70, 90, 100};
+    for (int i = 0; i < 5; ++i)
+        list.setColumnWidth(i, widths[i]);
+}
+
 }  // namespace
 
 void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std::uint16_t recordLength,
@@ -112,48 +191,7 @@ void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std
     if (reuse) {
         if (pages->ActivePageIndex() <= 0 || pages->PageCount() <= 1)
             return;
-        for (QWidget* child : PageChildren(page)) {
-            if (auto* edit = qobject_cast<TRichEdit*>(child)) {
-                if (kind == vkRichText || kind == vkPlainText) {
-                    // The mode first: a rich edit still waiting for its file reads it when shown.
-                    edit->SetPlainTextMode(kind == vkPlainText);
-                    edit->setProperty(kViewKindProperty, int{kind});
-                    edit->show();
-                    match = true;
-                } else {
-                    edit->hide();
-                }
-            } else if (auto* image = qobject_cast<TImage*>(child)) {
-                image->setVisible(kind == vkPicture || kind == vkDecodedImage);
-                match = match || kind == vkPicture || kind == vkDecodedImage;
-            } else if (AsViewer(child, true)) {
-                child->setVisible(kind == vkHex);
-                match = match || kind == vkHex;
-            } else if (auto* editor = qobject_cast<TOvcTextFileEditor*>(child)) {
-                if (kind == vkRecordLength) {
-                    editor->show();
-                    ui->Panel12->show();
-                    ui->SpinEdit1->setValue(length);
-                    match = true;
-                } else {
-                    editor->hide();
-                    ui->Panel12->hide();
-                }
-            } else if (AsViewer(child, false)) {
-                if (kind == vkBreakByte) {
-                    child->show();
-                    ui->Panel13->show();
-                    ui->ComboBox1->setEditText(breakText);
-                    match = true;
-                } else {
-                    child->hide();
-                    ui->Panel13->hide();
-                }
-            } else if (qobject_cast<TExtlistView*>(child)) {
-                child->setVisible(kind == vkArchive);
-                match = match || kind == vkArchive;
-            }
-        }
+        match = ShowBuiltViews(kind, page, length, breakText);
     }
     // Panel 1 too: a caret position left from a text view would stand beside a hex view or an
     // archive's count as if it were theirs.
@@ -163,163 +201,199 @@ void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std
         return;
 
     // The page's own file, never a status text written meanwhile.
-    const QString file = PageStateLabel(page, kPanelHint) ? PageStateLabel(page, kPanelHint)->text() : QString();
-    auto* layout = qobject_cast<QGridLayout*>(page->layout());
-    const auto place = [&](QWidget* view, std::uint16_t viewKind) {
-        view->setProperty(kViewKindProperty, int{viewKind});
-        if (layout)
-            layout->addWidget(view, 0, 0);
-    };
-    // Showing a view on a page behind others brings that page to the front.
-    const auto showOnPage = [&](QWidget* view) {
-        view->show();
-        view->raise();
-        if (pages->indexOf(page) >= 0 && pages->ActivePage() != page)
-            pages->SetActivePage(page);
-    };
-
+    const QLabel* panel = PageStateLabel(page, kPanelHint);
+    const QString file = panel ? panel->text() : QString();
     switch (kind) {
     case vkRichText:
-    case vkPlainText: {
-        auto* edit = new TRichEdit(page);
-        edit->setObjectName(QStringLiteral("RichEdit"));
-        place(edit, kind);
-        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        if (!ViewFontName.isEmpty())
-            edit->SetViewFont(ViewFontName, ViewFontSize);
-        edit->SetPlainTextMode(kind == vkPlainText);
-        // A file dropped on the text opens in a page of its own, not as text inside this one.
-        edit->setAcceptDrops(false);
-        edit->viewport()->setAcceptDrops(false);
-        connect(edit, &TRichEdit::LoadFailed, this, [](const QString& message) { ShowMessage(message); });
-        if (deferRichTextLoad_) {
-            // The view that follows at once hides this one; the file is read when first shown.
-            edit->SetPendingFile(file);
-            edit->hide();
-            if (pages->indexOf(page) >= 0)
-                pages->SetActivePage(page);
-        } else {
-            QString error;
-            if (!edit->LoadFromFile(file, &error))
-                throw std::runtime_error(error.toStdString());
-            showOnPage(edit);
-        }
-        connect(edit, &TRichEdit::SelectionChange, this,
-                [this](TRichEdit* sender) { RunHandler([&] { RichEditSelectionChange(sender); }); });
-        RichEditSelectionChange(edit);
-        break;
-    }
-    case vkPicture: {
-        auto* image = new TImage(page);
-        image->setObjectName(QStringLiteral("Image"));
-        place(image, kind);
-        image->SetCenter(true);
-        QString error;
-        if (!image->LoadFromFile(file, &error))
-            throw std::runtime_error(error.toStdString());
-        showOnPage(image);
-        break;
-    }
-    case vkDecodedImage: {
-        const QPixmap bitmap = LoadImageBitmap(file);
-        if (bitmap.isNull())
-            return;
-        auto* image = new TImage(page);
-        image->setObjectName(QStringLiteral("Image"));
-        place(image, kind);
-        image->SetCenter(true);
-        image->SetBitmap(bitmap.toImage());
-        showOnPage(image);
-        break;
-    }
+    case vkPlainText: BuildTextView(kind, page, file); break;
+    case vkPicture: BuildPictureView(*pages, page, file); break;
+    case vkDecodedImage: BuildDecodedImageView(page, file); break;
     case vkHex:
-    case vkBreakByte: {
-        auto* viewer = new TOvcFileViewer(page);
-        viewer->setObjectName(kind == vkHex ? QStringLiteral("HexViewer") : QStringLiteral("BreakViewer"));
-        place(viewer, kind);
-        viewer->SetBufferPageCount(16);
-        viewer->SetFilterChars(true);
-        viewer->SetScrollBars(TScrollStyle::ssBoth);
-        viewer->SetShowBookmarks(false);
-        if (ShowsFixedFont())
-            viewer->SetFixedFont(ViewFont());
-        viewer->SetFileName(file);
-        viewer->SetInHexMode(kind == vkHex);
-        if (kind == vkBreakByte) {
-            ui->ComboBox1->setEditText(breakText);
-            ui->Panel13->show();
-            viewer->SetTheByte(static_cast<std::uint8_t>(theByte));
-        }
-        viewer->SetIsOpen(true);
-        showOnPage(viewer);
-        if (kind == vkBreakByte) {
-            for (QWidget* child : PageChildren(pages->ActivePage())) {
-                auto* label = qobject_cast<QLabel*>(child);
-                if (label && label->property(kHintProperty).toString() == kBreakCharHint)
-                    label->setText(breakText);
-            }
-        }
-        break;
+    case vkBreakByte: BuildFileViewerView(kind, page, file, breakText, theByte); break;
+    case vkRecordLength: BuildRecordLengthView(page, file, length); break;
+    case vkArchive: BuildArchiveView(page, file); break;
+    default: break;
     }
-    case vkRecordLength: {
-        auto* editor = new TOvcTextFileEditor(page);
-        editor->setObjectName(QStringLiteral("TextFileEditor"));
-        place(editor, kind);
-        editor->setEnabled(true);
-        if (ShowsFixedFont())
-            editor->SetFixedFont(ViewFont());
-        editor->SetFileName(file);
-        QString error;
-        if (!editor->SetIsOpen(true, &error))
-            throw std::runtime_error(error.toStdString());
-        editor->SetWordWrap(true);
-        editor->SetWantEnter(false);
+}
+
+bool TMainForm::ShowBuiltViews(std::uint16_t kind, QWidget* page, int length, const QString& breakText)
+{
+    bool match = false;
+    // Every child is visited: the views of the other kinds must be hidden even after a match.
+    for (QWidget* child : PageChildren(page)) {
+        if (ShowBuiltViewIfKind(child, kind, length, breakText))
+            match = true;
+    }
+    return match;
+}
+
+bool TMainForm::ShowBuiltViewIfKind(QWidget* child, std::uint16_t kind, int length, const QString& breakText)
+{
+    if (auto* edit = qobject_cast<TRichEdit*>(child)) {
+        if (kind != vkRichText && kind != vkPlainText) {
+            edit->hide();
+            return false;
+        }
+        // The mode first: a rich edit still waiting for its file reads it when shown.
+        edit->SetPlainTextMode(kind == vkPlainText);
+        RecordViewKind(edit, kind);
+        edit->show();
+        return true;
+    }
+    if (qobject_cast<TImage*>(child)) {
+        child->setVisible(kind == vkPicture || kind == vkDecodedImage);
+        return kind == vkPicture || kind == vkDecodedImage;
+    }
+    if (AsViewer(child, true)) {
+        child->setVisible(kind == vkHex);
+        return kind == vkHex;
+    }
+    if (auto* editor = qobject_cast<TOvcTextFileEditor*>(child)) {
+        if (kind != vkRecordLength) {
+            editor->hide();
+            ui->Panel12->hide();
+            return false;
+        }
+        editor->show();
         ui->Panel12->show();
         ui->SpinEdit1->setValue(length);
-        editor->SetWrapColumn(ui->SpinEdit1->value());
-        showOnPage(editor);
+        return true;
+    }
+    if (AsViewer(child, false)) {
+        if (kind != vkBreakByte) {
+            child->hide();
+            ui->Panel13->hide();
+            return false;
+        }
+        child->show();
+        ui->Panel13->show();
+        ui->ComboBox1->setEditText(breakText);
+        return true;
+    }
+    if (qobject_cast<TExtlistView*>(child)) {
+        child->setVisible(kind == vkArchive);
+        return kind == vkArchive;
+    }
+    return false;
+}
+
+void TMainForm::BuildTextView(std::uint16_t kind, QWidget* page, const QString& file)
+{
+    TPageControl* pages = ui->PageControl1;
+    auto* edit = NewPageView<TRichEdit>(page, QStringLiteral("RichEdit"), kind);
+    SetUpTextView(*edit, kind);
+    connect(edit, &TRichEdit::LoadFailed, this, [](const QString& message) { ShowMessage(message); });
+    if (deferRichTextLoad_) {
+        // The view that follows at once hides this one; the file is read when first shown.
+        edit->SetPendingFile(file);
+        edit->hide();
+        if (pages->indexOf(page) >= 0)
+            pages->SetActivePage(page);
+    } else {
+        QString error;
+        if (!edit->LoadFromFile(file, &error))
+            throw std::runtime_error(error.toStdString());
+        ShowOnPage(*pages, page, edit);
+    }
+    connect(edit, &TRichEdit::SelectionChange, this,
+            [this](TRichEdit* sender) { RunHandler([&] { RichEditSelectionChange(sender); }); });
+    RichEditSelectionChange(edit);
+}
+
+void TMainForm::BuildDecodedImageView(QWidget* page, const QString& file)
+{
+    const QPixmap bitmap = LoadImageBitmap(file);
+    if (bitmap.isNull())
+        return;
+    auto* image = NewPageView<TImage>(page, QStringLiteral("Image"), vkDecodedImage);
+    image->SetCenter(true);
+    image->SetBitmap(bitmap.toImage());
+    ShowOnPage(*ui->PageControl1, page, image);
+}
+
+void TMainForm::BuildFileViewerView(std::uint16_t kind, QWidget* page, const QString& file, const QString& breakText,
+                                    int theByte)
+{
+    TPageControl* pages = ui->PageControl1;
+    auto* viewer = NewPageView<TOvcFileViewer>(
+        page, kind == vkHex ? QStringLiteral("HexViewer") : QStringLiteral("BreakViewer"), kind);
+    SetUpFileViewer(*viewer, file, kind == vkHex);
+    if (kind == vkBreakByte) {
+        ui->ComboBox1->setEditText(breakText);
+        ui->Panel13->show();
+        viewer->SetTheByte(static_cast<std::uint8_t>(theByte));
+    }
+    viewer->SetIsOpen(true);
+    ShowOnPage(*pages, page, viewer);
+    if (kind == vkBreakByte) {
         for (QWidget* child : PageChildren(pages->ActivePage())) {
-            if (auto* spin = qobject_cast<TSpinEdit*>(child))
-                spin->SetValue(length);
+            auto* label = qobject_cast<QLabel*>(child);
+            if (label && label->property(kHintProperty).toString() == kBreakCharHint)
+                label->setText(breakText);
         }
-        break;
     }
-    case vkArchive: {
-        auto* list = new TExtlistView(page);
-        list->setObjectName(QStringLiteral("ArchiveList"));
-        place(list, kind);
-        list->hide();
-        list->SetAutoSort(true);
-        if (!ViewFontName.isEmpty()) {
-            QFont font(ViewFontName);
-            font.setPointSize(ViewFontSize > 0 ? ViewFontSize : 10);
-            list->setFont(font);
-        }
-        list->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Comp size"), QStringLiteral("Orig size"),
-                               QStringLiteral("Date-Time"), QStringLiteral("Path")});
-        const int widths[] = {120, 70, 70, 90, 100};
-        for (int i = 0; i < 5; ++i)
-            list->setColumnWidth(i, widths[i]);
-        const QString ext = UpperExtension(file);
-        if (ext == QLatin1String(".ZIP")) {
-            const QPointer<QWidget> guardedPage(page);
-            const QPointer<TExtlistView> guardedList(list);
-            if (!ListZipArchive(file, *list, guardedPage))
-                return;
-            // The pump may have closed the page, and the list with it.
-            if (!guardedPage || !guardedList || pages->indexOf(page) < 0)
-                return;
-        } else if (ext == QLatin1String(".LZH")) {
-            QString error;
-            if (!ListLzhArchive(0, file, list, QStringLiteral("*.*"), &error))
-                throw std::runtime_error(error.toStdString());
-        }
-        showOnPage(list);
-        ui->StatusBar1->SetPanelText(0, QStringLiteral("%1 entries").arg(list->RowCount()));
-        break;
+}
+
+void TMainForm::BuildRecordLengthView(QWidget* page, const QString& file, int length)
+{
+    TPageControl* pages = ui->PageControl1;
+    auto* editor = NewPageView<TOvcTextFileEditor>(page, QStringLiteral("TextFileEditor"), vkRecordLength);
+    editor->setEnabled(true);
+    if (ShowsFixedFont())
+        editor->SetFixedFont(ViewFont());
+    editor->SetFileName(file);
+    QString error;
+    if (!editor->SetIsOpen(true, &error))
+        throw std::runtime_error(error.toStdString());
+    editor->SetWordWrap(true);
+    editor->SetWantEnter(false);
+    ui->Panel12->show();
+    ui->SpinEdit1->setValue(length);
+    editor->SetWrapColumn(ui->SpinEdit1->value());
+    ShowOnPage(*pages, page, editor);
+    for (QWidget* child : PageChildren(pages->ActivePage())) {
+        if (auto* spin = qobject_cast<TSpinEdit*>(child))
+            spin->SetValue(length);
     }
-    default: break;
+}
+
+void TMainForm::BuildArchiveView(QWidget* page, const QString& file)
+{
+    TPageControl* pages = ui->PageControl1;
+    auto* list = NewPageView<TExtlistView>(page, QStringLiteral("ArchiveList"), vkArchive);
+    list->hide();
+    SetUpArchiveList(*list);
+    const QString ext = UpperExtension(file);
+    if (ext == QLatin1String(".ZIP")) {
+        const QPointer<QWidget> guardedPage(page);
+        const QPointer<TExtlistView> guardedList(list);
+        if (!ListZipArchive(file, *list, guardedPage))
+            return;
+        // The pump may have closed the page, and the list with it.
+        if (!guardedPage || !guardedList || pages->indexOf(page) < 0)
+            return;
+    } else if (ext == QLatin1String(".LZH")) {
+        QString error;
+        if (!ListLzhArchive(0, file, list, QStringLiteral("*.*"), &error))
+            throw std::runtime_error(error.toStdString());
+    }
+    ShowOnPage(*pages, page, list);
+    ui->StatusBar1->SetPanelText(0, QStringLiteral("%1 entries").arg(list->RowCount()));
+}
+
+void TMainForm::BuildCaptureView(QWidget* page)
+{
+    auto* image = NewPageView<TImage>(page, QStringLiteral("Image"), vkCapture);
+    image->SetCenter(true);
+    image->show();
+    ui->PageControl1->SetActivePage(page);
+    // The capture is drawn to the size the image has on the page, so lay the page out now.
+    if (page->layout())
+        page->layout()->activate();
+    const QImage captured = QApplication::clipboard()->image();
+    if (!captured.isNull()) {
+        image->CanvasStretchDraw(QRect(0, 0, image->width() - 1, image->height() - 1), captured);
+        image->repaint();
     }
 }
 
