@@ -17,7 +17,8 @@ bench_wall() {
 # bench_self CMD...: CMD times its own job, leaving out what it builds around it, and prints
 # "time SECONDS" on a line of its own; its other output is the answer, already checked.
 bench_self() {
-    "$@" 2>/dev/null | awk '$1 == "time" {t = $2} END {if (t == "") exit 1; print t}'
+    "$@" 2>/dev/null | awk -v cmd="$*" '$1 == "time" {t = $2}
+        END {if (t == "") {print cmd ": printed no time" > "/dev/stderr"; exit 1}; print t}'
 }
 
 # bench_pair NAME PEERNAME TIMER CMD... -- TIMER CMD...: ours (before --) and the peer, one
@@ -95,17 +96,17 @@ bench_awk_seconds='function secs(t) {
 # bench_print_row: one job line from one summary row on stdin.
 bench_print_row() {
     awk -F'\t' "$bench_awk_seconds"'
-        $3 == "-" { printf "%-36s ours %9s  (%s)\n", $1, secs($2), $8; next }
-        { printf "%-36s ours %9s  %-14s %9s  ratio %s  IQR %s-%s  (%s)\n", $1, secs($2), $3, secs($4), $5, $6, $7, $8 }'
+        $3 == "-" { printf "%-42s ours %9s  (%s)\n", $1, secs($2), $8; next }
+        { printf "%-42s ours %9s  %-14s %9s  ratio %s  IQR %s-%s  (%s)\n", $1, secs($2), $3, secs($4), $5, $6, $7, $8 }'
 }
 
 # bench_summary FILE: all rows kept so far as one table, on stdout and into FILE.
 bench_summary() {
     {
         echo
-        printf '%-36s %9s  %-14s %9s  %6s  %-13s  %s\n' job ours peer "peer time" ratio "IQR of ratio" timed
+        printf '%-42s %9s  %-14s %9s  %6s  %-13s  %s\n' job ours peer "peer time" ratio "IQR of ratio" timed
         awk -F'\t' "$bench_awk_seconds"'
-            { printf "%-36s %9s  %-14s %9s  %6s  %-13s  %s\n", $1, secs($2), $3, secs($4), $5, ($6 == "-" ? "-" : $6 "-" $7), $8 }' \
+            { printf "%-42s %9s  %-14s %9s  %6s  %-13s  %s\n", $1, secs($2), $3, secs($4), $5, ($6 == "-" ? "-" : $6 "-" $7), $8 }' \
             "$BENCH_SUMMARY_ROWS"
     } | tee "$1"
 }

@@ -15,8 +15,8 @@ PY
 archives_bench=$BENCH_BIN/archive_listing_bench
 
 archives_count_unzip() {
-    # The entry count of "unzip -l" (its last line), 0 when it finds no archive.
-    unzip -l "$1" 2>/dev/null | tail -n 1 | awk '/files?$/ {print $(NF-1); found=1} END {if (!found) print 0}'
+    # The entry count of "unzip -l" (its last line), 0 when it finds no archive (and fails).
+    { unzip -l "$1" 2>/dev/null || true; } | tail -n 1 | awk '/files?$/ {print $(NF-1); found=1} END {if (!found) print 0}'
 }
 
 archives_count_ours() {
