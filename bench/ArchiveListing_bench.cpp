@@ -89,8 +89,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 int TimePairs(const std::string& path, int runs)
 {
     std::vector<char> buffer(1 << 20);
-    std::printf("answers %zu %llu\n", CountEntries(path),
-                static_cast<unsigned long long>(ReadWholeFile(path, buffer)));
+    std::printf("answers %zu %llu\n", CountEntries(path), static_cast<unsigned long long>(ReadWholeFile(path, buffer)));
     std::vector<std::pair<double, double>> times;
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();

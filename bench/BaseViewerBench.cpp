@@ -76,7 +76,8 @@ struct TBench {
 };
 
 // The peer of the viewer's search: glibc's memmem (strcasestr when case is ignored) on each of
-// the same lines, stopping at the first that holds the pattern, as the viewer does.
+// the same lines, stopping at the first that holds the pattern, as the viewer does. The
+// generated lines hold no NUL, so strcasestr sees each line whole.
 int LibcSearch(const std::vector<std::string>& lines, const std::string& pattern, bool ignoreCase)
 {
     for (const std::string& line : lines) {
