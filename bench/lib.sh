@@ -44,7 +44,7 @@ bench_pair() {
 
 # bench_report_pairs NAME PEERNAME: reads lines "OURS PEER" (seconds of one pair) and prints
 # the medians of both and the median of the per-pair ratios ours/peer (below 1: we are faster),
-# with its interquartile range as the spread.
+# with its interquartile range as the spread, all to three significant digits.
 bench_report_pairs() {
     local row
     row=$(awk -v name="$1" -v peer="$2" '
@@ -60,7 +60,7 @@ bench_report_pairs() {
         END {
             if (n == 0) exit 1
             sorted(o, n); sorted(p, n); sorted(r, n)
-            printf "%s\t%.6f\t%s\t%.6f\t%.3g\t%.3g\t%.3g\t%d pairs\n", name, quantile(o, n, 0.5), peer,
+            printf "%s\t%.6f\t%s\t%.6f\t%#.3g\t%#.3g\t%#.3g\t%d pairs\n", name, quantile(o, n, 0.5), peer,
                 quantile(p, n, 0.5), quantile(r, n, 0.5), quantile(r, n, 0.25), quantile(r, n, 0.75), n
         }') || { echo "$1: no times to report" >&2; return 1; }
     printf '%s\n' "$row" >>"$BENCH_SUMMARY_ROWS"
