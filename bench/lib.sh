@@ -44,7 +44,7 @@ bench_pair() {
 
 # bench_report_pairs NAME PEERNAME: reads lines "OURS PEER" (seconds of one pair) and prints
 # the medians of both and the median of the per-pair ratios ours/peer (below 1: we are faster),
-# with its interquartile range as the spread, all to three significant digits.
+# with its interquartile range as the spread; ratios to three significant digits.
 bench_report_pairs() {
     local row
     row=$(awk -v name="$1" -v peer="$2" '
