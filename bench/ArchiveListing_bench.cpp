@@ -1,6 +1,10 @@
-// Lists ZIP archives the way the viewer does. Two uses:
+// Lists ZIP archives the way the viewer does:
 //   archive_listing_bench --list FILE   one line per entry, like "unzip -l", then the count
-//   archive_listing_bench --rows FILE   the rows of an archive page in a list view, then the count
+//   archive_listing_bench --rows FILE   the rows of an archive page in a list view, then the count;
+//                                       then "time SECONDS" of the listing alone, past Qt's start
+//   archive_listing_bench --pairs FILE RUNS   "answers ENTRIES BYTES", then RUNS lines
+//                                       "LISTING READ" in seconds: the listing, and a plain read
+//                                       of the whole file, timed one after the other
 //   archive_listing_bench [benchmark options]   with ORBELANE_BENCH_ZIP naming the archive
 #include "ExtListView.h"
 #include "ZipFileReader.h"
@@ -10,10 +14,16 @@
 
 #include <QApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +53,58 @@ std::size_t ListToRows(const std::string& path)
     return static_cast<std::size_t>(list.RowCount());
 }
 
+std::size_t CountEntries(const std::string& path)
+{
+    TZipFileReader reader;
+    std::size_t count = 0;
+    reader.OnReadFile = [&count](const ZipFile&) { ++count; };
+    reader.SetFileName(path);
+    return count;
+}
+
+// The floor under any listing: every byte of the file read once, in the same process, into a
+// buffer made before the clock starts, so only the reading is timed. Returns the bytes read.
+std::uint64_t ReadWholeFile(const std::string& path, std::vector<char>& buffer)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got <= 0)
+            break;
+        total += static_cast<std::uint64_t>(got);
+    }
+    ::close(fd);
+    return total;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The warm-up gives the answers; every pair then lists first and reads second.
+int TimePairs(const std::string& path, int runs)
+{
+    std::vector<char> buffer(1 << 20);
+    std::printf("answers %zu %llu\n", CountEntries(path), static_cast<unsigned long long>(ReadWholeFile(path, buffer)));
+    std::vector<std::pair<double, double>> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(CountEntries(path));
+        const double listing = SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadWholeFile(path, buffer));
+        times.emplace_back(listing, SecondsSince(start));
+    }
+    // Printed after the last pair, so that no writing falls inside a timed part.
+    for (const auto& [listing, read] : times)
+        std::printf("%.9f %.9f\n", listing, read);
+    return 0;
+}
+
 const char* BenchArchive()
 {
     const char* path = std::getenv("ORBELANE_BENCH_ZIP");
@@ -51,13 +113,8 @@ const char* BenchArchive()
 
 void BM_ZipReader(benchmark::State& state)
 {
-    for (auto _ : state) {
-        TZipFileReader reader;
-        std::size_t count = 0;
-        reader.OnReadFile = [&count](const ZipFile&) { ++count; };
-        reader.SetFileName(BenchArchive());
-        benchmark::DoNotOptimize(count);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CountEntries(BenchArchive()));
 }
 BENCHMARK(BM_ZipReader)->Unit(benchmark::kMillisecond);
 
@@ -91,10 +148,17 @@ int main(int argc, char** argv)
         ListToStdout(argv[2]);
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--pairs") == 0) {
+        const int runs = std::atoi(argv[3]);
+        return runs > 0 ? TimePairs(argv[2], runs) : 2;
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--rows") == 0) {
-        std::printf("%zu rows\n", ListToRows(argv[2]));
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t rows = ListToRows(argv[2]);
+        const double seconds = SecondsSince(start);
+        std::printf("%zu rows\ntime %.9f\n", rows, seconds);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -20,28 +20,28 @@ cat "$fv_big" > /dev/null  # into the page cache, as for every later run
 fv_quick_runs=$((BENCH_RUNS * 8))
 
 # Open and the first screen of lines: a 250 MB file against a 1 KB one, and against head.
-t_small=$(BENCH_RUNS=$fv_quick_runs bench_median "$fv" open "$fv_small")
-t_big=$(BENCH_RUNS=$fv_quick_runs bench_median "$fv" open "$fv_big")
-bench_report "open+screen 250MiB vs 1KiB" "$t_big" "ours-1KiB" "$t_small"
-bench_same "open" "$("$fv" open "$fv_big")" "$(head -n 40 "$fv_big" | awk '{n += length($0) + 1} END {print n}')" &&
-    bench_report "open+screen 250MiB" "$t_big" "head -n 40" "$(BENCH_RUNS=$fv_quick_runs bench_median head -n 40 "$fv_big")"
+if bench_same "open" "$("$fv" open "$fv_big")" "$(head -n 40 "$fv_big" | awk '{n += length($0) + 1} END {print n}')"; then
+    BENCH_RUNS=$fv_quick_runs bench_pair "open+screen 250MiB vs 1KiB" "ours-1KiB" \
+        bench_wall "$fv" open "$fv_big" -- bench_wall "$fv" open "$fv_small"
+    BENCH_RUNS=$fv_quick_runs bench_pair "open+screen 250MiB" "head -n 40" \
+        bench_wall "$fv" open "$fv_big" -- bench_wall head -n 40 "$fv_big"
+fi
 
 # First Ctrl+End: the text line count with break byte 10. The viewer reads its pages 4096
 # bytes at a time, so dd reading the file in 4096-byte blocks is the floor it cannot go under.
 if bench_same "count" "$("$fv" count "$fv_big")" "$(wc -l < "$fv_big")"; then
-    t_count=$(bench_median "$fv" count "$fv_big")
-    bench_report "line count 250MiB" "$t_count" "wc -l" "$(bench_median wc -l "$fv_big")"
-    bench_report "line count 250MiB vs 4K reads" "$t_count" "dd bs=4096" \
-        "$(bench_median dd if="$fv_big" of=/dev/null bs=4096)"
+    bench_pair "line count 250MiB" "wc -l" bench_wall "$fv" count "$fv_big" -- bench_wall wc -l "$fv_big"
+    bench_pair "line count 250MiB vs 4K reads" "dd bs=4096" \
+        bench_wall "$fv" count "$fv_big" -- bench_wall dd if="$fv_big" of=/dev/null bs=4096
 fi
 
 # Hex search without a match, case kept and ignored.
 pattern=ZZZZqqqqZZZZ
 if bench_same "search" "$("$fv" search "$fv_big" "$pattern")" "$(LC_ALL=C grep -c -F "$pattern" "$fv_big")"; then
-    bench_report "hex search no match 250MiB" "$(bench_median "$fv" search "$fv_big" "$pattern")" \
-        "grep -c -F" "$(bench_median env LC_ALL=C grep -c -F "$pattern" "$fv_big")"
-    bench_report "hex search no match -i 250MiB" "$(bench_median "$fv" search "$fv_big" "$pattern" i)" \
-        "grep -ciF" "$(bench_median env LC_ALL=C grep -c -i -F "$pattern" "$fv_big")"
+    bench_pair "hex search no match 250MiB" "grep -c -F" \
+        bench_wall "$fv" search "$fv_big" "$pattern" -- bench_wall grep -c -F "$pattern" "$fv_big"
+    bench_pair "hex search no match -i 250MiB" "grep -ciF" \
+        bench_wall "$fv" search "$fv_big" "$pattern" i -- bench_wall grep -c -i -F "$pattern" "$fv_big"
 fi
 
 # A jump to a random place and one screen (40 lines) of hex.
@@ -49,8 +49,8 @@ offset=$(( (RANDOM * 32768 + RANDOM) % ($(stat -c %s "$fv_big") - 4096) / 16 * 1
 ours_hex=$("$fv" jump "$fv_big" "$offset" | cut -c11-58 | md5sum)
 peer_hex=$(xxd -u -g1 -c16 -s "$offset" -l 640 "$fv_big" | cut -c11-58 | md5sum)
 if bench_same "jump" "$ours_hex" "$peer_hex"; then
-    bench_report "jump + hex screen 250MiB" "$(BENCH_RUNS=$fv_quick_runs bench_median "$fv" jump "$fv_big" "$offset")" \
-        "xxd -s -l" "$(BENCH_RUNS=$fv_quick_runs bench_median xxd -u -g1 -c16 -s "$offset" -l 640 "$fv_big")"
+    BENCH_RUNS=$fv_quick_runs bench_pair "jump + hex screen 250MiB" "xxd -s -l" \
+        bench_wall "$fv" jump "$fv_big" "$offset" -- bench_wall xxd -u -g1 -c16 -s "$offset" -l 640 "$fv_big"
 fi
 
 # The same work in-process, without process start-up.

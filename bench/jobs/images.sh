@@ -20,13 +20,11 @@ images_bench=$BENCH_BIN/orbelane_image_bench
 images_job() {  # images_job LABEL FILE PEERNAME REFERENCE-HASH-COMMAND -- PEER-COMMAND...
     local label=$1 file=$2 peer=$3 reference=$4
     shift 5
-    local ours_hash peer_hash ours peer_time
+    local ours_hash peer_hash
     ours_hash=$("$images_bench" hash "$file")
     peer_hash=$(sh -c "$reference" | "$images_bench" hashpnm)
     bench_same "$label" "$ours_hash" "$peer_hash" || return 0
-    ours=$(bench_median "$BENCH_BIN/orbelane_image_decode" "$file")
-    peer_time=$(bench_median "$@")
-    bench_report "$label" "$ours" "$peer" "$peer_time"
+    bench_pair "$label" "$peer" bench_wall "$BENCH_BIN/orbelane_image_decode" "$file" -- bench_wall "$@"
 }
 
 # Like with like: both sides decode every row of the same file with the same library, the
