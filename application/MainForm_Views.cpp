@@ -1,6 +1,7 @@
 // The view builders, one per view kind, the capture page's among them; the switch between the
-// views a page has, the state read back from the visible view, the tool panels and status panels that follow the
-// visible view, the view commands, the refresh, the record length and the break byte.
+// views a page has, the state read back from the visible view, the tool panels and status
+// panels that follow the visible view, the view commands, the refresh, the record length and
+// the break byte.
 #include "MainForm.h"
 #include "MainForm_Pages_p.h"
 
