@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
 // The bytes of the file being loaded: either the file itself (read on demand) or a copy of it
@@ -132,20 +133,24 @@ TPackedDib CreateDib(const std::uint8_t (*palette)[3], std::int64_t width, std::
 // A block of the given size whose first bytes are copied from a source (the BMP reader).
 TPackedDib AllocDibBlock(std::size_t size);
 
-// Little-endian field access within bounds the caller has checked.
-inline std::uint16_t GetU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::int32_t GetI32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(GetU32(p));
-}
+// The fields of a 40-byte info header, as stored.
+struct TDibInfoHeader {
+    std::uint32_t Size = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::uint16_t Planes = 0;
+    std::uint16_t BitCount = 0;
+    std::uint32_t Compression = 0;
+    std::uint32_t SizeImage = 0;
+    std::int32_t XPelsPerMeter = 0;
+    std::int32_t YPelsPerMeter = 0;
+    std::uint32_t ClrUsed = 0;
+    std::uint32_t ClrImportant = 0;
+};
+// Reads the header through the shared cursor; false when fewer than 40 bytes are given.
+bool ReadDibInfoHeader(std::span<const std::uint8_t> bytes, TDibInfoHeader& info);
+
+// Header writers: the readers read through TByteCursor.
 inline void PutU16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
