@@ -168,6 +168,29 @@ TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::strin
     return result;
 }
 
+TPackedDib LoadImageDibFromSource(const TByteSource& source, std::string_view extension, bool wholeSourceFirst)
+{
+    if (gLoadBusy) {
+        ImageError = ieCancelled;
+        return nullptr;
+    }
+    ImageError = ieNone;
+    const TImageKind kind = ImageKindOfExtension(extension);
+    if (kind == ikUnknown) {
+        ImageError = ieUnsupported;
+        return nullptr;
+    }
+    gLoadBusy = true;
+    ClearLoadState();
+    gLoad.FileName = std::string("source") + std::string(extension);
+    gLoad.GivenSource = &source;
+    LoadIntoMemory = wholeSourceFirst;
+    TPackedDib result = RunReader(kind);
+    gLoad.GivenSource = nullptr;
+    gLoadBusy = false;
+    return result;
+}
+
 void FreeImageDib(TPackedDib dib)
 {
     if (dib)

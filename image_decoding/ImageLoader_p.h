@@ -4,6 +4,7 @@
 
 #include "ImageLoader.h"
 
+#include "ByteSource.h"
 #include "FileIo.h"
 
 #include <cstdint>
@@ -11,10 +12,13 @@
 #include <span>
 #include <string>
 
-// The bytes of the file being loaded: either the file itself (read on demand) or a copy of it
-// in memory. It lives in the global load state, never on a frame a JPEG error jumps over.
+// The bytes of the file being loaded: either a byte source read on demand (the file itself, or
+// one the caller gave) or a copy of it in memory. It lives in the global load state, never on
+// a frame a JPEG error jumps over.
 struct TImageSource {
-    TReadOnlyFile file;                    // the open file when not in memory
+    TReadOnlyFile file;                    // the open file when loading by name, not in memory
+    TByteSource stream;                    // what is read on demand
+    bool streaming = false;                // whether reads go to stream
     const std::uint8_t* memory = nullptr;  // the whole file when in memory
     std::uint8_t* ownedMemory = nullptr;   // set when the loader itself read the file into memory
     std::size_t ownedSize = 0;             // what ownedMemory was allocated with
@@ -56,6 +60,8 @@ struct TImageLoadState {
     bool FromGivenBytes = false;
     const std::uint8_t* GivenBytes = nullptr;
     std::size_t GivenSize = 0;
+    // The source to read when the caller supplied one (LoadImageDibFromSource).
+    const TByteSource* GivenSource = nullptr;
 };
 
 extern TImageLoadState gLoad;
