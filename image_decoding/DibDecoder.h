@@ -2,9 +2,10 @@
 // The one decoder of device-independent bitmaps, for the loader's packed blocks (DibToBitmap.h)
 // and for the bitmaps that metafiles and RTF pictures embed (documents/). It parses a header,
 // its colour table and masks into a description, then decodes the rows into a raster the
-// caller owns: 8-bit indexes (a bitmap of at most 8 bits) or 32-bit colours. The two callers
-// were written against different rules, and each one's result is kept exactly, so the rules
-// are options rather than one compromise. No Qt here.
+// caller owns: 8-bit indexes (a bitmap of at most 8 bits) or 32-bit colours. The callers'
+// rules differ (headers, compressions, caps, how a 5-bit channel scales) and each one's
+// pictures must come out as they always have, so the rules are options, not one compromise.
+// No Qt here.
 //
 // Nothing is trusted: every field is read through the shared byte cursor, and a bitmap's size
 // is checked against its data and against the caller's caps before anything is allocated.
@@ -81,7 +82,11 @@ struct TDibRaster {
     bool indexed = false;
 };
 
+// Reads the header, table and masks, and checks the size against the data and the caps: once
+// it gives Ok, the caller may allocate width x height pixels.
 TDibCode ParseDib(std::span<const std::uint8_t> dib, const TDibOptions& options, TDibDescription& description);
+// Decodes what ParseDib accepted under the same options. Plain rows always decode whole; runs
+// cut short give Truncated under strictRuns, with the pixels before the cut written.
 TDibCode DecodeDibRows(const TDibDescription& description, const TDibOptions& options, const TDibRaster& raster);
 
 struct TDibImage {

@@ -31,8 +31,9 @@ std::vector<std::uint8_t> EmbeddedRle4(bool paletteIndices)
     put(1, 2);
     put(4, 2);
     put(2, 4);  // RLE4
-    put(0, 12);
-    put(3, 4);  // biClrUsed
+    for (int i = 0; i < 3; ++i)
+        put(0, 4);  // image size, resolution
+    put(3, 4);      // biClrUsed
     put(0, 4);
     for (std::uint32_t i = 0; i < 3; ++i)
         put(paletteIndices ? i : 0x102030 * (i + 1), paletteIndices ? 2 : 4);
