@@ -33,6 +33,9 @@ std::uint32_t ChannelValue(const TDibChannel& c, std::uint32_t pixel, TDibChanne
     if (c.bits == 0)
         return 0;
     const std::uint64_t v = (pixel & c.mask) >> c.shift;
+    // Either scale leaves an 8-bit channel as it is; this spares 32-bit rows their divisions.
+    if (c.bits == 8)
+        return static_cast<std::uint32_t>(v);
     const std::uint64_t max = c.bits >= 32 ? 0xFFFFFFFFu : ((1u << c.bits) - 1);
     if (scale == TDibChannelScale::Truncated)
         return static_cast<std::uint32_t>(v * 255 / max);
