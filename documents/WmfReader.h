@@ -1,13 +1,13 @@
 #pragma once
 // Reader of Windows metafiles (WMF): the optional placeable header, the metafile header and the
-// list of records, plus the device-independent bitmaps that records embed. No Qt here; the
-// playback onto a QPainter is WmfPlayer.h.
+// list of records. No Qt here; the playback onto a QPainter is WmfPlayer.h.
 //
-// Nothing is trusted: every record's size is checked against the data left, every parameter is
-// read through the shared byte cursor, which refuses to read past the record, and a bitmap's size is checked
-// against its data and against DibMaxPixels before anything is allocated.
+// Nothing is trusted: every record's size is checked against the data left, and every parameter
+// is read through the shared byte cursor, which refuses to read past the record. The embedded
+// bitmaps are decoded by image_decoding/DibDecoder.h (DecodeDib).
 
 #include "ByteCursor.h"
+#include "DibDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,19 +60,3 @@ bool SniffWmf(std::span<const std::uint8_t> data);
 
 // Reads the headers and the record list; records point into data, which must outlive file.
 TWmfCode ReadWmf(std::span<const std::uint8_t> data, TWmfFile& file);
-
-// Device-independent bitmaps (as in StretchDIB records and DIB pattern brushes).
-enum class TDibCode { Ok, Truncated, BadHeader, Unsupported, TooLarge };
-
-inline constexpr std::int64_t DibMaxPixels = std::int64_t{1} << 25;
-
-struct TDibImage {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, top row first; RLE gaps are transparent
-};
-
-// Decodes a BITMAPCOREHEADER or BITMAPINFOHEADER (or later) bitmap with its colour table and
-// bits: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed, RLE8, RLE4 or with bit fields.
-// With paletteIndices the colour table holds 16-bit palette indexes (shown as grey levels,
-// as there is no palette to look them up in).
-TDibCode DecodeDib(std::span<const std::uint8_t> dib, bool paletteIndices, TDibImage& image);

@@ -2,6 +2,8 @@
 // into the block as stored, so run-length bits stay compressed until they are shown.
 #include "ImageLoader_p.h"
 
+#include "ByteCursor.h"
+
 #include <cstdlib>
 
 namespace {
@@ -20,12 +22,32 @@ bool FailBmp(TImageError code)
     return false;
 }
 
-// The bytes an uncompressed bitmap of this header needs, by the rule the display side uses.
-std::uint64_t UncompressedBitsNeeded(const std::uint8_t* info)
+struct TBmpFileHeader {
+    std::uint16_t Type = 0;
+    std::uint32_t Size = 0;
+    std::uint16_t Reserved1 = 0;
+    std::uint16_t Reserved2 = 0;
+    std::uint32_t OffBits = 0;
+};
+
+TBmpFileHeader ReadBmpFileHeader(const std::uint8_t* bytes)
 {
-    const std::int64_t width = GetI32(info + 4);
-    const std::int64_t height = GetI32(info + 8);
-    const std::uint64_t bits = std::uint64_t{GetU16(info + 14)} * GetU16(info + 12);
+    TByteCursor c(bytes, kFileHeaderSize);
+    TBmpFileHeader h;
+    c.ReadU16(h.Type);
+    c.ReadU32(h.Size);
+    c.ReadU16(h.Reserved1);
+    c.ReadU16(h.Reserved2);
+    c.ReadU32(h.OffBits);
+    return h;
+}
+
+// The bytes an uncompressed bitmap of this header needs, by the rule the display side uses.
+std::uint64_t UncompressedBitsNeeded(const TDibInfoHeader& info)
+{
+    const std::int64_t width = info.Width;
+    const std::int64_t height = info.Height;
+    const std::uint64_t bits = std::uint64_t{info.BitCount} * info.Planes;
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
     return stride * static_cast<std::uint64_t>(height < 0 ? -height : height);
 }
@@ -34,7 +56,9 @@ std::uint64_t UncompressedBitsNeeded(const std::uint8_t* info)
 
 bool IsBmpHeader(const std::uint8_t* fileHeader, const std::uint8_t* infoHeader)
 {
-    return GetU16(fileHeader) == 0x4D42 && GetU32(infoHeader) == kInfoHeaderSize;
+    TDibInfoHeader info;
+    ReadDibInfoHeader({infoHeader, kInfoHeaderSize}, info);
+    return ReadBmpFileHeader(fileHeader).Type == 0x4D42 && info.Size == kInfoHeaderSize;
 }
 
 bool ReadBmpFile()
@@ -54,18 +78,19 @@ bool ReadBmpFile()
 
     const std::uint32_t colorBytes = DibPaletteSize(info);
     gLoad.Colors = colorBytes;
-    const std::int64_t bfSize = GetU32(fileHeader + 2);
-    const std::int64_t bfOffBits = GetU32(fileHeader + 10);
-    const std::uint32_t sizeImage = GetU32(info + 20);
+    const TBmpFileHeader file = ReadBmpFileHeader(fileHeader);
+    TDibInfoHeader header;
+    ReadDibInfoHeader({info, kInfoHeaderSize}, header);
+    const std::int64_t bfSize = file.Size;
+    const std::int64_t bfOffBits = file.OffBits;
+    const std::uint32_t sizeImage = header.SizeImage;
     const std::int64_t imageBytes = sizeImage != 0 ? std::int64_t{sizeImage} : bfSize - bfOffBits;
 
     // A block must never announce more pixels than it holds: refuse an empty or undersized
     // image here rather than hand it to the display side.
-    const std::int64_t width = GetI32(info + 4);
-    const std::int64_t height = GetI32(info + 8);
-    if (imageBytes <= 0 || width <= 0 || height == 0)
+    if (imageBytes <= 0 || header.Width <= 0 || header.Height == 0)
         return FailBmp(ieBadFormat);
-    if (GetU32(info + 16) == 0 && static_cast<std::uint64_t>(imageBytes) < UncompressedBitsNeeded(info))
+    if (header.Compression == 0 && static_cast<std::uint64_t>(imageBytes) < UncompressedBitsNeeded(header))
         return FailBmp(ieBadFormat);
 
     // Checked against the file before anything is allocated, so a lying header costs nothing.

@@ -2,6 +2,8 @@
 // rows packed into a 1-, 4- or 8-bit bitmap, in interlace order when the image is interlaced.
 #include "ImageLoader_p.h"
 
+#include "ByteCursor.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -33,13 +35,6 @@ struct TLzwState {
     bool Done = false;
     bool First = true;
 };
-
-std::uint16_t ReadGifWord()
-{
-    const std::uint8_t lo = ReadSourceByte();
-    const std::uint8_t hi = ReadSourceByte();
-    return static_cast<std::uint16_t>(lo | (hi << 8));
-}
 
 bool ReadGifSubBlock()
 {
@@ -238,7 +233,9 @@ std::vector<std::uint32_t> GifRowOrder(std::uint32_t height, bool interlaced)
 void StoreGifRows(bool interlaced)
 {
     TImageLoadState& s = gLoad;
-    const std::uint32_t height = GetU32(s.Dib + 8);
+    TDibInfoHeader info;
+    ReadDibInfoHeader({s.Dib, 40}, info);
+    const auto height = static_cast<std::uint32_t>(info.Height);
     const std::vector<std::uint32_t> order = GifRowOrder(height, interlaced);
     std::uint8_t* top = s.Dib + s.ImageBytes + s.HeaderBytes - s.Stride;
     ProgressScale = height > 1 ? 100.0f / static_cast<float>(height - 1) : 100.0f;
@@ -268,11 +265,20 @@ void StoreGifRows(bool interlaced)
 bool ReadGifImage()
 {
     TImageLoadState& s = gLoad;
-    ReadGifWord();  // left
-    ReadGifWord();  // top
-    const std::uint32_t width = ReadGifWord();
-    const std::uint32_t height = ReadGifWord();
-    const std::uint8_t flags = ReadSourceByte();
+    // Taken byte by byte from the buffered stream, which marks EndOfInput if it runs dry.
+    std::uint8_t descriptor[9];
+    for (std::uint8_t& b : descriptor)
+        b = ReadSourceByte();
+    TByteCursor c(descriptor, sizeof descriptor);
+    std::uint16_t left = 0, top = 0, imageWidth = 0, imageHeight = 0;
+    std::uint8_t flags = 0;
+    c.ReadU16(left);
+    c.ReadU16(top);
+    c.ReadU16(imageWidth);
+    c.ReadU16(imageHeight);
+    c.ReadU8(flags);
+    const std::uint32_t width = imageWidth;
+    const std::uint32_t height = imageHeight;
     if (flags & 0x80) {
         s.BitsPerPixel = (flags & 7u) + 1;
         s.Colors = 1u << s.BitsPerPixel;

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Reads the whole open file into memory; false when it cannot be read (or does not fit).
+// Reads the whole stream into memory; false when it cannot be read (or does not fit).
 bool ReadWholeFile(TImageSource& source)
 {
     if (!SizeWithinCap(static_cast<std::uint64_t>(source.size))) {
@@ -25,8 +25,11 @@ bool ReadWholeFile(TImageSource& source)
     }
     std::int64_t got = 0;
     while (got < source.size) {
-        const std::int64_t n = source.file.ReadAt(got, memory + got, static_cast<std::size_t>(source.size - got));
-        if (n < 0) {
+        int osError = 0;
+        const auto want = static_cast<std::size_t>(source.size - got);
+        const std::int64_t n = source.stream.read(got, memory + got, want, osError);
+        // A source that claims more than it was asked for is as broken as one that fails.
+        if (n < 0 || static_cast<std::uint64_t>(n) > want) {
             FreeZeroedBlock(memory, allocated);
             ImageError = ieOpenRead;
             return false;
@@ -36,6 +39,8 @@ bool ReadWholeFile(TImageSource& source)
         got += n;
     }
     source.file.Close();
+    source.stream = {};
+    source.streaming = false;
     source.ownedMemory = memory;
     source.ownedSize = allocated;
     source.memory = memory;
@@ -54,13 +59,25 @@ bool OpenSource(bool wholeFileInMemory)
         source.memory = gLoad.GivenBytes;
         source.size = static_cast<std::int64_t>(gLoad.GivenSize);
     } else {
-        if (source.file.Open(gLoad.FileName) != 0) {
-            ImageError = ieOpenRead;
-            return false;
+        if (gLoad.GivenSource) {
+            source.stream = *gLoad.GivenSource;
+            if (!source.stream.read) {
+                ImageError = ieOpenRead;
+                return false;
+            }
+        } else {
+            if (source.file.Open(gLoad.FileName) != 0) {
+                ImageError = ieOpenRead;
+                return false;
+            }
+            source.stream = FileByteSource(source.file);
         }
-        source.size = std::max<std::int64_t>(source.file.Size(), 0);
+        source.streaming = true;
+        source.size = std::max<std::int64_t>(source.stream.size, 0);
         if (wholeFileInMemory && !ReadWholeFile(source)) {
             source.file.Close();
+            source.stream = {};
+            source.streaming = false;
             return false;
         }
     }
@@ -77,6 +94,8 @@ void CloseSource()
         return;
     TImageSource& source = gLoad.Source;
     source.file.Close();
+    source.stream = {};
+    source.streaming = false;
     FreeZeroedBlock(source.ownedMemory, source.ownedSize);
     source.ownedMemory = nullptr;
     source.ownedSize = 0;
@@ -89,12 +108,16 @@ std::int64_t SourceRead(void* buffer, std::int64_t count)
     TImageSource& source = gLoad.Source;
     std::int64_t n = 0;
     if (gLoad.SourceOpen && count > 0) {
-        if (source.memory || !source.file.IsOpen()) {
+        if (source.memory || !source.streaming) {
             n = std::clamp<std::int64_t>(source.size - source.position, 0, count);
             if (n > 0)
                 std::memcpy(buffer, source.memory + source.position, static_cast<std::size_t>(n));
         } else {
-            n = source.file.ReadAt(source.position, buffer, static_cast<std::size_t>(count));
+            int osError = 0;
+            n = source.stream.read(source.position, buffer, static_cast<std::size_t>(count), osError);
+            // A source that claims more than it was asked for is as broken as one that fails.
+            if (n < 0 || n > count)
+                n = -1;
         }
         if (n > 0)
             source.position += n;
@@ -108,8 +131,8 @@ const std::uint8_t* SourceReadInPlace(std::int64_t count, std::int64_t& got)
     static const std::uint8_t kNothing = 0;
     TImageSource& source = gLoad.Source;
     got = 0;
-    // In memory means the file is closed: read whole, or never opened for given bytes.
-    if (!gLoad.SourceOpen || source.file.IsOpen())
+    // In memory means nothing is streamed: read whole, or bytes given.
+    if (!gLoad.SourceOpen || source.streaming)
         return nullptr;
     got = std::clamp<std::int64_t>(source.size - source.position, 0, std::max<std::int64_t>(count, 0));
     const std::uint8_t* bytes = got > 0 ? source.memory + source.position : &kNothing;

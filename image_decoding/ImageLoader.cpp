@@ -1,5 +1,6 @@
 #include "ImageLoader_p.h"
 
+#include "ByteCursor.h"
 #include "Memory.h"
 
 #include <cmath>
@@ -167,6 +168,29 @@ TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::strin
     return result;
 }
 
+TPackedDib LoadImageDibFromSource(const TByteSource& source, std::string_view extension, bool wholeSourceFirst)
+{
+    if (gLoadBusy) {
+        ImageError = ieCancelled;
+        return nullptr;
+    }
+    ImageError = ieNone;
+    const TImageKind kind = ImageKindOfExtension(extension);
+    if (kind == ikUnknown) {
+        ImageError = ieUnsupported;
+        return nullptr;
+    }
+    gLoadBusy = true;
+    ClearLoadState();
+    gLoad.FileName = std::string("source") + std::string(extension);
+    gLoad.GivenSource = &source;
+    LoadIntoMemory = wholeSourceFirst;
+    TPackedDib result = RunReader(kind);
+    gLoad.GivenSource = nullptr;
+    gLoadBusy = false;
+    return result;
+}
+
 void FreeImageDib(TPackedDib dib)
 {
     if (dib)
@@ -186,8 +210,10 @@ std::uint32_t GetDibDimensions(TPackedDib dib)
 {
     if (!dib || DibBlockSize(dib) < 40)
         return 0;
-    const std::uint32_t width = GetU32(dib + 4) & 0xFFFFu;
-    const std::uint32_t height = GetU32(dib + 8) & 0xFFFFu;
+    TDibInfoHeader info;
+    ReadDibInfoHeader({dib, 40}, info);
+    const std::uint32_t width = static_cast<std::uint32_t>(info.Width) & 0xFFFFu;
+    const std::uint32_t height = static_cast<std::uint32_t>(info.Height) & 0xFFFFu;
     return (height << 16) | width;
 }
 
@@ -206,9 +232,20 @@ bool SizeWithinCap(std::uint64_t bytes)
     return bytes <= gSizeCap && bytes <= std::numeric_limits<std::size_t>::max() - kBlockPrefix;
 }
 
+bool ReadDibInfoHeader(std::span<const std::uint8_t> bytes, TDibInfoHeader& info)
+{
+    TByteCursor c(bytes);
+    return c.ReadU32(info.Size) && c.ReadI32(info.Width) && c.ReadI32(info.Height) && c.ReadU16(info.Planes) &&
+           c.ReadU16(info.BitCount) && c.ReadU32(info.Compression) && c.ReadU32(info.SizeImage) &&
+           c.ReadI32(info.XPelsPerMeter) && c.ReadI32(info.YPelsPerMeter) && c.ReadU32(info.ClrUsed) &&
+           c.ReadU32(info.ClrImportant);
+}
+
 std::uint32_t DibColorCount(const std::uint8_t* header)
 {
-    const std::uint32_t bits = std::uint32_t{GetU16(header + 14)} * GetU16(header + 12);
+    TDibInfoHeader info;
+    ReadDibInfoHeader({header, 40}, info);
+    const std::uint32_t bits = std::uint32_t{info.BitCount} * info.Planes;
     return bits <= 8 ? (1u << bits) : 0;
 }
 

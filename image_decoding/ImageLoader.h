@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+struct TByteSource;
+
 // One block: a 40-byte info header, a colour table of 4-byte entries (blue, green, red, 0)
 // when bit count × planes is at most 8, then the pixel data. It belongs to whoever got it from
 // LoadImageDib and is released only through FreeImageDib. The block knows its own size
@@ -65,6 +67,10 @@ TPackedDib LoadImageDib(const char* fileName, std::int32_t loadIntoMemory);
 // The same decoding over bytes already in memory, chosen by the extension given (leading dot
 // included), as if they had been read from a file of that name.
 TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::string_view extension);
+// The same decoding over a byte source, read through source.read in the chunks a file would
+// be read in (wholeSourceFirst reads it whole first, as LoadIntoMemory does), so a failing or
+// shrinking source reaches the reader as a failing disk would: with one of the codes above.
+TPackedDib LoadImageDibFromSource(const TByteSource& source, std::string_view extension, bool wholeSourceFirst = false);
 void FreeImageDib(TPackedDib dib);
 bool IsImageExtension(std::string_view ext);
 TImageKind ImageKindOfExtension(std::string_view ext);

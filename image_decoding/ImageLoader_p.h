@@ -4,16 +4,21 @@
 
 #include "ImageLoader.h"
 
+#include "ByteSource.h"
 #include "FileIo.h"
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
-// The bytes of the file being loaded: either the file itself (read on demand) or a copy of it
-// in memory. It lives in the global load state, never on a frame a JPEG error jumps over.
+// The bytes of the file being loaded: either a byte source read on demand (the file itself, or
+// one the caller gave) or a copy of it in memory. It lives in the global load state, never on
+// a frame a JPEG error jumps over.
 struct TImageSource {
-    TReadOnlyFile file;                    // the open file when not in memory
+    TReadOnlyFile file;                    // the open file when loading by name, not in memory
+    TByteSource stream;                    // what is read on demand
+    bool streaming = false;                // whether reads go to stream
     const std::uint8_t* memory = nullptr;  // the whole file when in memory
     std::uint8_t* ownedMemory = nullptr;   // set when the loader itself read the file into memory
     std::size_t ownedSize = 0;             // what ownedMemory was allocated with
@@ -55,6 +60,8 @@ struct TImageLoadState {
     bool FromGivenBytes = false;
     const std::uint8_t* GivenBytes = nullptr;
     std::size_t GivenSize = 0;
+    // The source to read when the caller supplied one (LoadImageDibFromSource).
+    const TByteSource* GivenSource = nullptr;
 };
 
 extern TImageLoadState gLoad;
@@ -132,20 +139,24 @@ TPackedDib CreateDib(const std::uint8_t (*palette)[3], std::int64_t width, std::
 // A block of the given size whose first bytes are copied from a source (the BMP reader).
 TPackedDib AllocDibBlock(std::size_t size);
 
-// Little-endian field access within bounds the caller has checked.
-inline std::uint16_t GetU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::int32_t GetI32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(GetU32(p));
-}
+// The fields of a 40-byte info header, as stored.
+struct TDibInfoHeader {
+    std::uint32_t Size = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::uint16_t Planes = 0;
+    std::uint16_t BitCount = 0;
+    std::uint32_t Compression = 0;
+    std::uint32_t SizeImage = 0;
+    std::int32_t XPelsPerMeter = 0;
+    std::int32_t YPelsPerMeter = 0;
+    std::uint32_t ClrUsed = 0;
+    std::uint32_t ClrImportant = 0;
+};
+// Reads the header through the shared cursor; false when fewer than 40 bytes are given.
+bool ReadDibInfoHeader(std::span<const std::uint8_t> bytes, TDibInfoHeader& info);
+
+// Header writers: the readers read through TByteCursor.
 inline void PutU16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);

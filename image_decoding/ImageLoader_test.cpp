@@ -1,5 +1,7 @@
 #include "ImageLoader.h"
+#include "ImageLoader_p.h"
 #include "ImageTestSupport.h"
+#include "MemoryByteSource.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,41 @@ TEST(ImageLoader, FileAndMemoryReadsGiveTheSameBlock)
         FreeImageDib(memory);
         FreeImageDib(given);
     }
+}
+
+TEST(ImageLoader, ByteSourceReadsGiveTheFilesBlockInTheFilesChunks)
+{
+    for (const char* name : {"tool_big.gif", "tool_big.jpg", "tool_rgb.pcx", "tool_rgb24_big.tga", "tool_rle8.bmp"}) {
+        for (const bool wholeFirst : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (wholeFirst ? " whole first" : " on demand"));
+            const std::string n = name;
+            const std::string extension = n.substr(n.rfind('.'));
+            TPackedDib direct = LoadImageDib(FixturePath(name).c_str(), wholeFirst ? 1 : 0);
+            TMemoryByteSource source(ReadFileBytes(FixturePath(name)));
+            TPackedDib given = LoadImageDibFromSource(source.Source(), extension, wholeFirst);
+            ASSERT_TRUE(direct && given);
+            ASSERT_EQ(DibBlockSize(direct), DibBlockSize(given));
+            EXPECT_EQ(std::memcmp(direct, given, DibBlockSize(direct)), 0);
+            EXPECT_FALSE(source.askedNegative);
+            if (!wholeFirst && source.bytes.size() > 2 * kMinIoBufferSize) {
+                EXPECT_GT(source.reads, 2);
+            }
+            FreeImageDib(direct);
+            FreeImageDib(given);
+
+            // Whatever reads first, its failure is the loader's read code.
+            TMemoryByteSource failing(source.bytes);
+            failing.failFromRead = 0;
+            EXPECT_EQ(LoadImageDibFromSource(failing.Source(), extension, wholeFirst), nullptr);
+            EXPECT_TRUE(ImageError == ieRead || ImageError == ieOpenRead) << ImageError;
+        }
+    }
+}
+
+TEST(ImageLoader, ByteSourceWithoutAReaderCannotBeOpened)
+{
+    EXPECT_EQ(LoadImageDibFromSource(TByteSource{10, {}}, ".gif"), nullptr);
+    EXPECT_EQ(ImageError, ieOpenRead);
 }
 
 std::vector<std::pair<int, int>> gProgress;

@@ -1,14 +1,18 @@
 #include "ImageTestSupport.h"
 
+#include "ImageLoader_p.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
 
 namespace {
 
-std::uint32_t U32(const std::uint8_t* p)
+TDibInfoHeader InfoHeader(TPackedDib dib)
 {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    TDibInfoHeader info;
+    ReadDibInfoHeader({dib, 40}, info);
+    return info;
 }
 
 }  // namespace
@@ -132,23 +136,23 @@ int MaxChannelDifference(const TRgbImage& a, const TRgbImage& b)
 
 std::int32_t DibWidth(TPackedDib dib)
 {
-    return static_cast<std::int32_t>(U32(dib + 4));
+    return InfoHeader(dib).Width;
 }
 std::int32_t DibHeight(TPackedDib dib)
 {
-    return static_cast<std::int32_t>(U32(dib + 8));
+    return InfoHeader(dib).Height;
 }
 std::uint16_t DibBits(TPackedDib dib)
 {
-    return static_cast<std::uint16_t>(dib[14] | (dib[15] << 8));
+    return InfoHeader(dib).BitCount;
 }
 std::uint32_t DibCompression(TPackedDib dib)
 {
-    return U32(dib + 16);
+    return InfoHeader(dib).Compression;
 }
 std::uint32_t DibClrUsed(TPackedDib dib)
 {
-    return U32(dib + 32);
+    return InfoHeader(dib).ClrUsed;
 }
 
 const std::uint8_t* DibPixelBytes(TPackedDib dib, std::size_t& count)

@@ -3,6 +3,8 @@
 // planes interleaved into blue, green, red.
 #include "ImageLoader_p.h"
 
+#include "ByteCursor.h"
+
 #include <algorithm>
 
 namespace {
@@ -39,9 +41,18 @@ bool ReadPcxHeader(TPcxHeader& h)
     h.BitsPerPlane = raw[3];
     h.Planes = raw[65];
     // 16-bit arithmetic as the format has it: xmax one below xmin gives a width of 0.
-    h.Width = static_cast<std::uint16_t>(GetU16(raw + 8) - GetU16(raw + 4) + 1);
-    h.Height = static_cast<std::uint16_t>(GetU16(raw + 10) - GetU16(raw + 6) + 1);
-    h.BytesPerLine = GetU16(raw + 66);
+    TByteCursor c(raw, kPcxHeaderSize);
+    std::uint16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0, bytesPerLine = 0;
+    c.Seek(4);
+    c.ReadU16(xMin);
+    c.ReadU16(yMin);
+    c.ReadU16(xMax);
+    c.ReadU16(yMax);
+    c.Seek(66);
+    c.ReadU16(bytesPerLine);
+    h.BytesPerLine = bytesPerLine;
+    h.Width = static_cast<std::uint16_t>(xMax - xMin + 1);
+    h.Height = static_cast<std::uint16_t>(yMax - yMin + 1);
     s.BitsPerPixel = h.BitsPerPlane * h.Planes;
     s.Colors = s.BitsPerPixel <= 8 ? 1u << s.BitsPerPixel : 0;
 

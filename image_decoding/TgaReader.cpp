@@ -2,6 +2,8 @@
 // decoded to blue, green, red triples in PixBuf and stored as a 24-bit bitmap.
 #include "ImageLoader_p.h"
 
+#include "ByteCursor.h"
+
 namespace {
 
 constexpr std::size_t kTgaHeaderSize = 18;
@@ -33,9 +35,15 @@ bool ReadTgaHeader(TTgaHeader& h)
     s.Consumed = kTgaHeaderSize;
     h.IdLength = raw[0];
     h.ImageType = raw[2];
-    const std::uint16_t mapLength = GetU16(raw + 5);
-    h.Width = GetU16(raw + 12);
-    h.Height = GetU16(raw + 14);
+    TByteCursor c(raw, kTgaHeaderSize);
+    std::uint16_t mapLength = 0, width = 0, height = 0;
+    c.Seek(5);
+    c.ReadU16(mapLength);
+    c.Seek(12);
+    c.ReadU16(width);
+    c.ReadU16(height);
+    h.Width = width;
+    h.Height = height;
     h.Depth = raw[16] == 15 ? 16 : raw[16];
     h.Descriptor = raw[17];
     const std::uint32_t bytes = h.Depth / 8;
@@ -60,7 +68,8 @@ struct TTgaPixelReader {
         for (std::uint32_t i = 0; i < BytesPerPixel; ++i)
             b[i] = ReadSourceByte();
         if (BytesPerPixel == 2) {
-            const std::uint32_t v = b[0] | (b[1] << 8);
+            std::uint16_t v = 0;
+            TByteCursor(b, 2).ReadU16(v);
             Bgr[0] = Expand5(v & 31);
             Bgr[1] = Expand5((v >> 5) & 31);
             Bgr[2] = Expand5((v >> 10) & 31);
