@@ -20,26 +20,6 @@ std::uint32_t U32(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool IsUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto lead = static_cast<std::uint8_t>(s[i]);
-        std::size_t length = lead < 0x80                      ? 1
-                             : (lead >= 0xC2 && lead <= 0xDF) ? 2
-                             : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                             : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                                              : 0;
-        if (length == 0 || length > s.size() - i)
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<std::uint8_t>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 // LZH names carry no code page: archives made on Unix hold UTF-8, the rest are read in the
 // program's single-byte code page. Path separators ("\" of DOS, 0xFF of the extended
 // headers) become "/".

@@ -98,57 +98,10 @@ bool TZipInput::FindLastEndRecord(std::uint64_t& found)
     }
 }
 
-namespace {
-
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-std::string CleanUtf8(const std::uint8_t* s, std::size_t n, bool cutAtEnd)
-{
-    std::string out;
-    out.reserve(n);
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t lead = s[i];
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t ch = 0;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, ch = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, ch = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, ch = lead & 0x07, minimum = 0x10000;
-        }
-        std::size_t k = 1;
-        if (length != 0) {
-            for (; k < length && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k)
-                ch = (ch << 6) | (s[i + k] & 0x3F);
-        }
-        if (length != 0 && k < length && i + k == n && cutAtEnd)
-            break;  // the 255-byte limit cut this character
-        if (length == 0 || k < length || ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
-            out += kReplacement;
-            i += length == 0 ? 1 : k;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(s + i), length);
-        i += length;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string DecodeEntryName(const std::uint8_t* bytes, std::size_t count, bool utf8, bool cut)
 {
-    if (utf8)
-        return CleanUtf8(bytes, count, cut);
-    return Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), count));
+    const std::string_view raw(reinterpret_cast<const char*>(bytes), count);
+    return utf8 ? CleanUtf8(raw, cut) : Cp437ToUtf8(raw);
 }
 
 }  // namespace zip_reader
