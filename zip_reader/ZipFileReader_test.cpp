@@ -1,6 +1,8 @@
 #include "ZipFileReader.h"
 #include "ZipInput_p.h"
 
+#include "ByteCursor.h"
+
 #include "ArchiveFixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,21 @@
 #include <vector>
 
 namespace {
+
+// Fields of the test's own copies of the fixtures, read as the reader reads them.
+std::uint16_t GetU16(const std::uint8_t* p)
+{
+    std::uint16_t value = 0;
+    TByteCursor(p, 2).ReadU16(value);
+    return value;
+}
+
+std::uint32_t GetU32(const std::uint8_t* p)
+{
+    std::uint32_t value = 0;
+    TByteCursor(p, 4).ReadU32(value);
+    return value;
+}
 
 void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 {
@@ -35,7 +52,7 @@ std::vector<std::size_t> FindAll(const std::vector<std::uint8_t>& b, std::uint32
 {
     std::vector<std::size_t> hits;
     for (std::size_t i = 0; i + 4 <= b.size(); ++i)
-        if (zip_reader::GetU32(b.data() + i) == signature)
+        if (GetU32(b.data() + i) == signature)
             hits.push_back(i);
     return hits;
 }
@@ -160,8 +177,7 @@ TEST(ZipFileReader, DirectoryReadingSumsItsRecordsIntoFileSize)
     std::uint64_t expected = bytes.size() - ends.back() - 8;
     for (const std::size_t at : FindAll(bytes, 0x02014B50)) {
         const std::uint8_t* h = bytes.data() + at + 4;
-        expected += 42u + zip_reader::GetU16(h + 24) + zip_reader::GetU16(h + 26) + zip_reader::GetU16(h + 28) +
-                    zip_reader::GetU32(h + 16);
+        expected += 42u + GetU16(h + 24) + GetU16(h + 26) + GetU16(h + 28) + GetU32(h + 16);
     }
     TZipFileReader reader;
     Read(reader, FixturePath("stub_A.zip"));
@@ -211,8 +227,8 @@ TEST(ZipFileReader, DirectoryOnAnotherDisketteIsAskedForByNumber)
     const auto bytes = ReadFileBytes(FixturePath("spancd.zip"));
     const auto ends = FindAll(bytes, 0x06054B50);
     ASSERT_FALSE(ends.empty());
-    const std::uint16_t thisDisk = zip_reader::GetU16(bytes.data() + ends.back() + 4);
-    const std::uint16_t directoryDisk = zip_reader::GetU16(bytes.data() + ends.back() + 6);
+    const std::uint16_t thisDisk = GetU16(bytes.data() + ends.back() + 4);
+    const std::uint16_t directoryDisk = GetU16(bytes.data() + ends.back() + 6);
     ASSERT_NE(thisDisk, directoryDisk);
     TZipFileReader reader;
     const TReading r = Read(reader, FixturePath("spancd.zip"));
@@ -477,7 +493,7 @@ TEST(ZipInput, BlockSearchFindsWhatAByteSearchFinds)
         copy[at] = 'P', copy[at + 1] = 'K', copy[at + 2] = 5, copy[at + 3] = 6;
         std::size_t expected = SIZE_MAX;
         for (std::size_t p = size - 5 + 1; p-- > 0;)
-            if (zip_reader::GetU32(copy.data() + p) == 0x06054B50) {
+            if (GetU32(copy.data() + p) == 0x06054B50) {
                 expected = p;
                 break;
             }

@@ -1,6 +1,6 @@
 #pragma once
 // Internals of the ZIP directory reader: a read-ahead window over the archive file and the
-// little-endian field access the walks share. Nothing outside zip_reader/ includes this.
+// decoding of entry names. Nothing outside zip_reader/ includes this.
 
 #include "FileIo.h"
 
@@ -10,22 +10,6 @@
 #include <vector>
 
 namespace zip_reader {
-
-inline std::uint16_t GetU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-inline std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-inline std::uint64_t GetU64(const std::uint8_t* p)
-{
-    return static_cast<std::uint64_t>(GetU32(p)) | (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);
-}
 
 // The archive as a run of bytes of a size fixed when it was opened. Every read names its
 // position and length and either delivers all of it or fails: nothing past the size is read,
