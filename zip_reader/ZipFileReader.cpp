@@ -84,8 +84,9 @@ class TZipDirectoryWalk {
 public:
     // The handlers are taken when the reading starts: a handler that assigns a new one
     // while it runs must not destroy the function being called.
-    TZipDirectoryWalk(TZipFileReader& reader, const std::string& name)
-        : reader_(reader), name_(name), onReadFile_(reader.OnReadFile), onDiskPrompt_(reader.OnDiskPrompt)
+    TZipDirectoryWalk(TZipFileReader& reader, const std::string& name, TByteSource first)
+        : reader_(reader), name_(name), onReadFile_(reader.OnReadFile), onDiskPrompt_(reader.OnDiskPrompt),
+          opener_(reader.sourceOpener_), first_(std::move(first))
     {}
     void Run();
 
@@ -104,7 +105,7 @@ private:
     bool ReadName(std::uint16_t length, std::uint16_t flags, std::string& name);
     bool Report(const ZipFile& rec);
     bool Prompt(TZipDiskPromptKind kind, std::uint32_t number);
-    bool Reopen();
+    bool Open();
 
     TWalkEnd ReadLocalHeaders();
     TWalkEnd ReadCentralDirectory();
@@ -115,6 +116,8 @@ private:
     const std::string& name_;
     const TReadFile onReadFile_;
     const TZipDiskPromptHook onDiskPrompt_;
+    const TZipByteSourceOpener opener_;
+    TByteSource first_;  // the source the reading starts from, when an opener gave it
     zip_reader::TZipInput input_;
     std::uint64_t pos_ = 0;
     bool stopped_ = false;
@@ -186,19 +189,29 @@ bool TZipDirectoryWalk::Prompt(TZipDiskPromptKind kind, std::uint32_t number)
     }
 }
 
-bool TZipDirectoryWalk::Reopen()
+// The same archive again: the file of that name, or what the opener gives for it.
+bool TZipDirectoryWalk::Open()
 {
     pos_ = 0;
-    return input_.Open(name_) == 0;
+    if (!opener_)
+        return input_.Open(name_) == 0;
+    TByteSource source = first_.read ? std::move(first_) : opener_(name_);
+    first_ = {};
+    if (!source.read)
+        return false;
+    input_.Open(std::move(source));
+    return true;
 }
 
 void TZipDirectoryWalk::Run()
 {
     bool localFlag = true;
-    if (input_.Open(name_) != 0)
+    if (!Open())
         return;
     reader_.FFileSize = input_.Size();
-    while (!stopped_) {
+    // A read the system failed ends the reading at once: what follows would be guesses, and
+    // no diskette prompt can help.
+    while (!stopped_ && !input_.ReadFailed()) {
         std::uint32_t signature = 0;
         if (!ReadSignature(signature))
             break;
@@ -209,12 +222,12 @@ void TZipDirectoryWalk::Run()
             // Damage or unknown sizes: the central directory, when there is one, lists the
             // whole archive; the local entries read so far are kept for an archive without.
             localFlag = false;
-            if (!FindCentralDirectory())
+            if (input_.ReadFailed() || !FindCentralDirectory())
                 break;
         } else if (signature == kSpanMarker) {
             input_.Close();
             reader_.FFileSize = 0;
-            if (!Prompt(TZipDiskPromptKind::LastDiskette, 0) || !Reopen())
+            if (!Prompt(TZipDiskPromptKind::LastDiskette, 0) || !Open())
                 break;
         } else if (localFlag) {
             localFlag = false;
@@ -222,14 +235,14 @@ void TZipDirectoryWalk::Run()
                 break;
         } else if (signature == kCentralHeader) {
             const TWalkEnd end = ReadCentralDirectory();
-            if (end != TWalkEnd::RanOut)
+            if (end != TWalkEnd::RanOut || input_.ReadFailed())
                 break;
             // The central directory goes on on the next diskette.
             input_.Close();
             if (disk_ >= 0xFFFF)
                 break;
             ++disk_;
-            if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Reopen())
+            if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Open())
                 break;
         } else {
             break;  // not a ZIP archive, or not the diskette that was asked for
@@ -364,12 +377,14 @@ bool TZipDirectoryWalk::FindCentralDirectory()
         }
     }
 
+    if (input_.ReadFailed())
+        return false;
     if (directoryDisk != thisDisk) {
         input_.Close();
         if (directoryDisk >= 0xFFFF)
             return false;
         disk_ = directoryDisk + 1;
-        if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Reopen())
+        if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Open())
             return false;
         pos_ = directoryOffset;  // on the diskette now in the drive
         return true;
@@ -443,13 +458,21 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadCentralDirectory()
 
 void TZipFileReader::SetFileName(const std::string& value)
 {
-    if (FReading || !IsRegularFile(value))
+    if (FReading)
         return;
+    TByteSource first;
+    if (sourceOpener_) {
+        first = sourceOpener_(value);
+        if (!first.read)
+            return;
+    } else if (!IsRegularFile(value)) {
+        return;
+    }
     FFileName = value;
-    ReadDirectory(value);
+    ReadDirectory(value, std::move(first));
 }
 
-void TZipFileReader::ReadDirectory(const std::string& name)
+void TZipFileReader::ReadDirectory(const std::string& name, TByteSource first)
 {
     FReading = true;
     ClearEntries();
@@ -459,7 +482,7 @@ void TZipFileReader::ReadDirectory(const std::string& name)
         // The walk refers to its own copy: a handler may not change the name, but the
         // reading must not depend on that.
         const std::string path = name;
-        TZipDirectoryWalk walk(*this, path);
+        TZipDirectoryWalk walk(*this, path, std::move(first));
         walk.Run();
     } catch (...) {
         // A reading that fails for want of memory keeps the entries reported so far.

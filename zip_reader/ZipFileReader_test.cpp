@@ -2,6 +2,7 @@
 #include "ZipInput_p.h"
 
 #include "ByteCursor.h"
+#include "MemoryByteSource.h"
 
 #include "ArchiveFixtures.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -506,6 +508,97 @@ TEST(ZipInput, BlockSearchFindsWhatAByteSearchFinds)
             EXPECT_EQ(found, expected);
         }
     }
+}
+
+// A reading of a fixture through memory sources, one per opening, whose reads fail from the
+// failFrom-th one on, counted over all of them (-1: never). Prompts are answered from answers
+// and their reads note how many reads came before each.
+struct TSourceReading {
+    std::vector<TListed> events;
+    std::vector<int> readsBeforePrompt;
+    int reads = 0;
+};
+
+TSourceReading ReadThroughSources(TZipFileReader& reader, const std::string& name, int failFrom,
+                                  const std::vector<bool>& answers)
+{
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(FixturePath(name));
+    std::vector<std::unique_ptr<TMemoryByteSource>> sources;
+    TSourceReading r;
+    const auto readsSoFar = [&sources] {
+        int reads = 0;
+        for (const auto& source : sources)
+            reads += source->reads;
+        return reads;
+    };
+    reader.SetByteSourceOpener([&](const std::string& asked) -> TByteSource {
+        EXPECT_EQ(asked, name);
+        const int before = readsSoFar();
+        sources.push_back(std::make_unique<TMemoryByteSource>(bytes));
+        if (failFrom >= 0)
+            sources.back()->failFromRead = std::max(0, failFrom - before);
+        return sources.back()->Source();
+    });
+    reader.OnReadFile = [&r](const ZipFile& e) { r.events.push_back(FromReader({e}).front()); };
+    reader.OnDiskPrompt = [&](const TZipDiskPrompt&) {
+        r.readsBeforePrompt.push_back(readsSoFar());
+        return r.readsBeforePrompt.size() <= answers.size() && answers[r.readsBeforePrompt.size() - 1];
+    };
+    reader.SetFileName(name);
+    reader.SetByteSourceOpener({});
+    r.reads = readsSoFar();
+    for (const auto& source : sources)
+        EXPECT_FALSE(source->askedNegative);
+    return r;
+}
+
+TEST(ZipFileReader, ReadsThroughAByteSourceAsThroughTheFile)
+{
+    for (const char* name : {"r.zip", "stream.zip", "stub_noA.zip", "zip64_end.zip", "spancd.zip", "split.z01"}) {
+        SCOPED_TRACE(name);
+        TZipFileReader fromFile;
+        const TReading expected = Read(fromFile, FixturePath(name), {true, false});
+        TZipFileReader fromSource;
+        const TSourceReading got = ReadThroughSources(fromSource, name, -1, {true, false});
+        EXPECT_EQ(got.events, FromReader(expected.events));
+        EXPECT_EQ(got.readsBeforePrompt.size(), expected.prompts.size());
+        EXPECT_EQ(fromSource.FileName(), name);
+        EXPECT_EQ(fromSource.FileSize(), fromFile.FileSize());
+    }
+}
+
+TEST(ZipFileReader, AFailingReadEndsTheReadingWithTheEntriesSoFar)
+{
+    const std::vector<bool> answers = {true, true, false};
+    for (const char* name : {"r.zip", "stub_noA.zip", "zip64_central.zip", "spancd.zip", "many_stub.zip"}) {
+        TZipFileReader healthy;
+        const TSourceReading all = ReadThroughSources(healthy, name, -1, answers);
+        for (int failFrom = 0; failFrom <= all.reads; ++failFrom) {
+            SCOPED_TRACE(std::string(name) + " fails from read " + std::to_string(failFrom));
+            TZipFileReader reader;
+            const TSourceReading r = ReadThroughSources(reader, name, failFrom, answers);
+            ASSERT_LE(r.events.size(), all.events.size());
+            EXPECT_TRUE(std::equal(r.events.begin(), r.events.end(), all.events.begin()));
+            EXPECT_EQ(FromReader(reader.Entries()), r.events);
+            // No diskette mends a failing read: only the prompts asked before it come.
+            const auto asked = std::count_if(all.readsBeforePrompt.begin(), all.readsBeforePrompt.end(),
+                                             [failFrom](int reads) { return reads <= failFrom; });
+            EXPECT_EQ(r.readsBeforePrompt.size(), static_cast<std::size_t>(asked));
+        }
+        EXPECT_FALSE(all.events.empty() && all.readsBeforePrompt.empty());
+    }
+}
+
+TEST(ZipFileReader, AnOpenerWithoutASourceChangesNothing)
+{
+    TZipFileReader reader;
+    Read(reader, FixturePath("r.zip"));
+    ASSERT_EQ(reader.FileCount(), 8u);
+    reader.SetByteSourceOpener([](const std::string&) { return TByteSource{}; });
+    const TReading r = Read(reader, "anything.zip");
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(reader.FileName(), FixturePath("r.zip"));
+    EXPECT_EQ(reader.FileCount(), 8u);
 }
 
 }  // namespace
