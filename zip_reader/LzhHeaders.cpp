@@ -137,6 +137,10 @@ TLzhWalkEnd WalkLzhHeaders(std::uint64_t size, const TLzhReadAt& readAt, const T
                 // they are read one by one, the member's data is never touched.
                 const std::uint64_t start = pos + headerLength;
                 const auto readExtended = [&](std::uint64_t at, void* out, std::size_t count) {
+                    // The packed size may promise more than the file holds: a header it cuts
+                    // off is not asked for.
+                    if (at > size - start || count > size - start - at)
+                        return false;
                     return readAt(start + at, out, count);
                 };
                 std::uint64_t used = 0;
