@@ -146,9 +146,11 @@ bool TZipDirectoryWalk::ReadSignature(std::uint32_t& signature)
 
 bool TZipDirectoryWalk::ReadU32At(std::uint64_t at, std::uint32_t& value)
 {
-    std::uint8_t bytes[4];
+    std::uint8_t bytes[4] = {};
+    if (!input_.ReadAt(at, bytes, sizeof bytes))
+        return false;
     TByteCursor field(bytes, sizeof bytes);
-    return input_.ReadAt(at, bytes, sizeof bytes) && field.ReadU32(value);
+    return field.ReadU32(value);
 }
 
 bool TZipDirectoryWalk::ReadName(std::uint16_t length, std::uint16_t flags, std::string& name)
