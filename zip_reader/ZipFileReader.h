@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One archive entry. Sizes are 64-bit: ZIP64 entries carry theirs in an extra field, and an
