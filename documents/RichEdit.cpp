@@ -15,12 +15,22 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <string_view>
+
 QString DecodePlainText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text.clear();
+    // The file may end inside a character (it was cut, or is still being written): that part
+    // is left out rather than turning the whole file into Windows-1252.
+    const std::string_view raw(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::size_t whole = Utf8WholeLength(raw);
+    QString text;
+    if (whole != std::string_view::npos) {
+        constexpr std::string_view kBom = "\xEF\xBB\xBF";
+        const std::size_t start = raw.starts_with(kBom) ? kBom.size() : 0;
+        // Only the first byte-order mark is dropped; the decoder must not drop a second one.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        text = utf8.decode(QByteArrayView(bytes.constData() + start, static_cast<qsizetype>(whole - start)));
+    } else {
         text.reserve(bytes.size());
         for (char c : bytes)
             text += QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(c)));

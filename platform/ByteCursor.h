@@ -61,7 +61,7 @@ public:
     {
         if (Remaining() < 8)
             return false;
-        std::uint32_t low, high;
+        std::uint32_t low = 0, high = 0;  // set anyway: the compiler cannot see that both reads succeed
         ReadU32(low);
         ReadU32(high);
         value = static_cast<std::uint64_t>(low) | (static_cast<std::uint64_t>(high) << 32);

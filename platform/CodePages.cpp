@@ -37,6 +37,42 @@ void AppendUtf8(std::string& out, char32_t ch)
     }
 }
 
+enum class TUtf8Step { Char, Invalid, Cut };
+
+// The sequence at the start of bytes (not empty). Char: a whole character of length bytes.
+// Invalid: length bytes that make no character. Cut: a sequence well formed so far that the end
+// of bytes breaks off; length is what is left of it.
+TUtf8Step Utf8Step(std::string_view bytes, std::size_t& length)
+{
+    const auto lead = static_cast<std::uint8_t>(bytes[0]);
+    if (lead < 0x80) {
+        length = 1;
+        return TUtf8Step::Char;
+    }
+    std::size_t needed = 0;
+    char32_t ch = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 2, ch = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 3, ch = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 4, ch = lead & 0x07, minimum = 0x10000;
+    } else {
+        length = 1;  // a continuation byte, or a lead no shortest form starts with
+        return TUtf8Step::Invalid;
+    }
+    std::size_t k = 1;
+    for (; k < needed && k < bytes.size() && (static_cast<std::uint8_t>(bytes[k]) & 0xC0) == 0x80; ++k)
+        ch = (ch << 6) | (static_cast<std::uint8_t>(bytes[k]) & 0x3F);
+    length = k;
+    if (k < needed)
+        return k == bytes.size() ? TUtf8Step::Cut : TUtf8Step::Invalid;
+    if (ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return TUtf8Step::Invalid;
+    return TUtf8Step::Char;
+}
+
 struct TUpperTable {
     std::uint8_t map[256];
     constexpr TUpperTable() : map()
@@ -119,4 +155,44 @@ void CharUpperBuffA(char* text, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i)
         text[i] = static_cast<char>(kUpper.map[static_cast<std::uint8_t>(text[i])]);
+}
+
+bool IsUtf8(std::string_view bytes)
+{
+    return Utf8WholeLength(bytes) == bytes.size();
+}
+
+std::size_t Utf8WholeLength(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t length = 0;
+        const TUtf8Step step = Utf8Step(bytes.substr(i), length);
+        if (step == TUtf8Step::Cut)
+            return i;
+        if (step == TUtf8Step::Invalid)
+            return std::string_view::npos;
+        i += length;
+    }
+    return i;
+}
+
+std::string CleanUtf8(std::string_view bytes, bool cutAtEnd)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t length = 0;
+        const TUtf8Step step = Utf8Step(bytes.substr(i), length);
+        if (step == TUtf8Step::Cut && cutAtEnd)
+            break;
+        if (step == TUtf8Step::Char)
+            out.append(bytes.substr(i, length));
+        else
+            out += kReplacement;
+        i += length;
+    }
+    return out;
 }

@@ -2,6 +2,7 @@
 // The single-byte code pages the program reads and writes. Windows-1252 is the one code page
 // of the viewer: display, case folding and the clipboard all use it. Code page 437 names the
 // members of archives that do not declare UTF-8. No Qt here: format readers use these too.
+// UTF-8 is judged here too, by one set of rules for every reader of outside text.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,3 +31,21 @@ std::uint8_t CharUpper1252(std::uint8_t byte);
 // The Win32 names the viewer's search routines are written against.
 char CharUpperA(char ch);
 void CharUpperBuffA(char* text, std::size_t length);
+
+// UTF-8 as the program takes it (RFC 3629): each character in its shortest form, no surrogates
+// (U+D800-U+DFFF), nothing above U+10FFFF. A byte-order mark is an ordinary character to these
+// functions; a caller that drops one does so itself.
+
+// Whether the bytes are UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);
+
+// For bytes that may have been cut from a longer text: the length of what precedes a character
+// the end cuts off (a valid lead byte and the continuation bytes that made it in), or of all the
+// bytes when none is cut; std::string_view::npos when they are not UTF-8 apart from that cut.
+// IsUtf8(bytes) is exactly Utf8WholeLength(bytes) == bytes.size().
+std::size_t Utf8WholeLength(std::string_view bytes);
+
+// The bytes as valid UTF-8: each ill-formed part becomes U+FFFD (a byte that cannot lead, or a
+// lead with the continuation bytes after it). With cutAtEnd, a character cut off at the end, as
+// Utf8WholeLength sees it, is dropped instead.
+std::string CleanUtf8(std::string_view bytes, bool cutAtEnd);

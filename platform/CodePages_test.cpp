@@ -41,3 +41,51 @@ TEST(CodePages, ToUtf8)
     EXPECT_EQ(Cp437ToUtf8("\x81\x9a"), "\xc3\xbc\xc3\x9c");
     EXPECT_EQ(Cp437ToUtf8("plain/name.txt"), "plain/name.txt");
 }
+
+TEST(CodePages, Utf8RulesAreTheSameForTheCheckAndTheCleaning)
+{
+    constexpr std::size_t kNone = std::string_view::npos;
+    struct TRow {
+        const char* name;
+        std::string_view bytes;
+        std::size_t wholeLength;  // Utf8WholeLength
+        std::string cleaned;      // CleanUtf8 with the end kept
+        std::string cleanedCut;   // CleanUtf8 with a cut end dropped
+    };
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const TRow rows[] = {
+        {"empty", "", 0, "", ""},
+        {"ascii and nul", std::string_view("a\0b", 3), 3, std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"two three four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 9, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"highest character", "\xF4\x8F\xBF\xBF", 4, "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"byte-order mark is a character", "\xEF\xBB\xBFx", 4, "\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        {"noncharacter", "\xEF\xBF\xBF", 3, "\xEF\xBF\xBF", "\xEF\xBF\xBF"},
+        {"overlong two bytes", "\xC0\xAF", kNone, r + r, r + r},
+        {"overlong C1", "\xC1\xBF", kNone, r + r, r + r},
+        {"overlong three bytes", "\xE0\x80\xAF", kNone, r, r},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", kNone, r, r},
+        {"surrogate low end", "\xED\xA0\x80", kNone, r, r},
+        {"surrogate high end", "\xED\xBF\xBF", kNone, r, r},
+        {"last before surrogates", "\xED\x9F\xBF", 3, "\xED\x9F\xBF", "\xED\x9F\xBF"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", kNone, r, r},
+        {"lead F5", "\xF5\x80\x80\x80", kNone, r + r + r + r, r + r + r + r},
+        {"lone continuation", "a\x80z", kNone, "a" + r + "z", "a" + r + "z"},
+        {"sequence broken inside", "\xE2\x82z", kNone, r + "z", r + "z"},
+        {"cut two bytes", "ab\xC3", 2, "ab" + r, "ab"},
+        {"cut three bytes", "a\xE2\x82", 1, "a" + r, "a"},
+        {"cut four bytes", "\xF0\x9F\x98", 0, r, ""},
+        // Only the form of the continuation bytes is judged before the end.
+        {"cut overlong", "a\xE0\x80", 1, "a" + r, "a"},
+        {"cut byte-order mark", "\xEF\xBB", 0, r, ""},
+        {"cut after an error", "\x80\xC3", kNone, r + r, r},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Utf8WholeLength(row.bytes), row.wholeLength);
+        EXPECT_EQ(IsUtf8(row.bytes), row.wholeLength == row.bytes.size());
+        EXPECT_EQ(CleanUtf8(row.bytes, false), row.cleaned);
+        EXPECT_EQ(CleanUtf8(row.bytes, true), row.cleanedCut);
+        EXPECT_TRUE(IsUtf8(row.cleaned));
+    }
+}

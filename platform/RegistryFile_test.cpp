@@ -1,5 +1,7 @@
 #include "RegistryFile_p.h"
 
+#include "ReaderContract.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,4 +84,54 @@ TEST(RegistryFile, AnyTextSurvivesARoundTrip)
     const TRegFileResult back = ParseRegistryFile(text);
     ASSERT_EQ(back.code, TRegFileCode::Ok);
     EXPECT_EQ(back.keys, keys);
+}
+
+namespace {
+
+// The settings file under the readers' contract: any cut of a valid file parses or gives one
+// of the parser's codes.
+struct TRegistryFileContract {
+    static std::vector<std::uint8_t> ValidInput()
+    {
+        const std::string text = "\xEF\xBB\xBFREGEDIT4\r\n\r\n; settings\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\r\n"
+                                 "\"WinLeft\"=\"100\"\r\n"
+                                 "  @ = \"unnamed\"  \r\n"
+                                 "\"Escapes\"=\"a\\\\b \\\"q\\\" \\n\\r\\t \\x01\\x7F\"\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\History]\n"
+                                 "\"File1\"=\"|1||0|||0||||/tmp/a b.txt\"\n";
+        return {text.begin(), text.end()};
+    }
+    static TReaderOutcome Read(std::span<const std::uint8_t> bytes)
+    {
+        const TRegFileResult result =
+            ParseRegistryFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return result.code == TRegFileCode::Ok ? TReaderOutcome::Result()
+                                               : TReaderOutcome::Error(static_cast<int>(result.code));
+    }
+    static bool IsOwnError(int code)
+    {
+        return code == static_cast<int>(TRegFileCode::MissingHeader) ||
+               code == static_cast<int>(TRegFileCode::BadKeyLine) ||
+               code == static_cast<int>(TRegFileCode::BadValueLine) ||
+               code == static_cast<int>(TRegFileCode::ValueOutsideKey);
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(RegistryFile, ReaderContract, TRegistryFileContract);
+// The store reads its file whole; it takes no byte source.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ByteSourceReaderContract);
+
+}  // namespace
+
+TEST(RegistryFile, TheContractInputHoldsWhatItShows)
+{
+    const std::vector<std::uint8_t> bytes = TRegistryFileContract::ValidInput();
+    const TRegFileResult result =
+        ParseRegistryFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(result.code, TRegFileCode::Ok);
+    ASSERT_EQ(result.keys.size(), 2u);
+    ASSERT_EQ(result.keys[0].values.size(), 3u);
+    EXPECT_EQ(result.keys[0].values[2], (TRegFileValue{"Escapes", "a\\b \"q\" \n\r\t \x01\x7F"}));
+    EXPECT_EQ(result.keys[1].values[0], (TRegFileValue{"File1", "|1||0|||0||||/tmp/a b.txt"}));
 }

@@ -1,44 +1,15 @@
 #include "LzhHeaders.h"
 
+#include "ByteCursor.h"
 #include "CodePages.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::uint16_t U16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-bool IsUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto lead = static_cast<std::uint8_t>(s[i]);
-        std::size_t length = lead < 0x80                      ? 1
-                             : (lead >= 0xC2 && lead <= 0xDF) ? 2
-                             : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                             : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                                              : 0;
-        if (length == 0 || length > s.size() - i)
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<std::uint8_t>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
 
 // LZH names carry no code page: archives made on Unix hold UTF-8, the rest are read in the
 // program's single-byte code page. Path separators ("\" of DOS, 0xFF of the extended
@@ -51,10 +22,10 @@ std::string MemberText(std::string raw)
     return IsUtf8(raw) ? raw : Cp1252ToUtf8(raw);
 }
 
-std::string UpToNul(const std::uint8_t* p, std::size_t n)
+std::string UpToNul(std::span<const std::uint8_t> bytes)
 {
-    const auto* end = std::find(p, p + n, 0);
-    return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
+    const auto end = std::find(bytes.begin(), bytes.end(), 0);
+    return std::string(bytes.begin(), end);
 }
 
 // The extended headers of levels 1 and 2: each is a type byte, its data, and the size of the
@@ -75,13 +46,18 @@ TChainEnd ReadExtendedHeaders(const TRead& read, std::uint64_t length, std::uint
         bytes.resize(size);
         if (!read(at, bytes.data(), bytes.size()))
             return TChainEnd::ReadFailed;
-        const std::size_t dataLength = size - 3u;
-        if (bytes[0] == 0x01)
-            name = UpToNul(bytes.data() + 1, dataLength);
-        else if (bytes[0] == 0x02)
-            folder = UpToNul(bytes.data() + 1, dataLength);
+        TByteCursor fields(bytes);
+        std::uint8_t type = 0;
+        std::span<const std::uint8_t> data;
+        std::uint16_t nextSize = 0;
+        if (!fields.ReadU8(type) || !fields.ReadBytes(size - 3u, data) || !fields.ReadU16(nextSize))
+            return TChainEnd::OutsideRegion;
+        if (type == 0x01)
+            name = UpToNul(data);
+        else if (type == 0x02)
+            folder = UpToNul(data);
         at += size;  // at least 3: the chain moves forward
-        size = U16(bytes.data() + bytes.size() - 2);
+        size = nextSize;
     }
     used = at;
     return TChainEnd::Ok;
@@ -119,34 +95,57 @@ TLzhWalkEnd WalkLzhHeaders(std::uint64_t size, const TLzhReadAt& readAt, const T
         std::uint8_t fixed[22];
         if (size - pos < sizeof fixed || !readAt(pos, fixed, sizeof fixed))
             return TLzhWalkEnd::Truncated;
+        // The fields every level keeps in place. The header's size is byte 0 in levels 0 and 1,
+        // bytes 0-1 in level 2.
+        TByteCursor fixedFields(fixed, sizeof fixed);
         TLzhMember member;
-        member.Level = fixed[20];
-        member.PackedSize = U32(fixed + 7);
-        member.UnpackedSize = U32(fixed + 11);
+        std::uint8_t sizeByte = 0;
+        std::uint16_t sizeWord = 0;
+        std::uint32_t packedSize = 0;
+        std::uint32_t unpackedSize = 0;
+        std::uint8_t nameLength = 0;
+        if (!fixedFields.ReadU8(sizeByte) || !fixedFields.Seek(0) || !fixedFields.ReadU16(sizeWord) ||
+            !fixedFields.Seek(7) || !fixedFields.ReadU32(packedSize) || !fixedFields.ReadU32(unpackedSize) ||
+            !fixedFields.Seek(20) || !fixedFields.ReadU8(member.Level) || !fixedFields.ReadU8(nameLength))
+            return TLzhWalkEnd::Truncated;
+        member.PackedSize = packedSize;
+        member.UnpackedSize = unpackedSize;
         std::uint64_t headerLength = 0;
         std::uint64_t dataLength = member.PackedSize;
         if (member.Level == 0 || member.Level == 1) {
             // The first byte counts the header after its first two bytes.
-            headerLength = static_cast<std::uint64_t>(fixed[0]) + 2;
-            const std::size_t nameLength = fixed[21];
-            const std::size_t minimum = 22 + nameLength + 2 + (member.Level == 1 ? 3 : 0);
+            headerLength = static_cast<std::uint64_t>(sizeByte) + 2;
+            const std::size_t minimum = 22 + std::size_t{nameLength} + 2 + (member.Level == 1 ? 3 : 0);
             if (headerLength < minimum)
                 return TLzhWalkEnd::Damaged;
             if (!readHeader(headerLength))
                 return TLzhWalkEnd::Truncated;
-            member.DosDateTime = (static_cast<std::uint32_t>(U16(header.data() + 17)) << 16) | U16(header.data() + 15);
-            std::string name = UpToNul(header.data() + 22, nameLength);
+            TByteCursor fields(header);
+            std::uint16_t time = 0;
+            std::uint16_t date = 0;
+            std::span<const std::uint8_t> nameBytes;
+            std::uint16_t firstExtended = 0;
+            if (!fields.Seek(15) || !fields.ReadU16(time) || !fields.ReadU16(date) || !fields.Seek(22) ||
+                !fields.ReadBytes(nameLength, nameBytes) || !fields.Seek(header.size() - 2) ||
+                !fields.ReadU16(firstExtended))
+                return TLzhWalkEnd::Damaged;
+            member.DosDateTime = (static_cast<std::uint32_t>(date) << 16) | time;
+            std::string name = UpToNul(nameBytes);
             std::string folder;
             if (member.Level == 1) {
                 // The extended headers follow the basic one and count into the packed size;
                 // they are read one by one, the member's data is never touched.
                 const std::uint64_t start = pos + headerLength;
                 const auto readExtended = [&](std::uint64_t at, void* out, std::size_t count) {
+                    // The packed size may promise more than the file holds: a header it cuts
+                    // off is not asked for.
+                    if (at > size - start || count > size - start - at)
+                        return false;
                     return readAt(start + at, out, count);
                 };
                 std::uint64_t used = 0;
-                const TChainEnd chain = ReadExtendedHeaders(readExtended, member.PackedSize,
-                                                            U16(header.data() + headerLength - 2), name, folder, used);
+                const TChainEnd chain =
+                    ReadExtendedHeaders(readExtended, member.PackedSize, firstExtended, name, folder, used);
                 if (chain == TChainEnd::ReadFailed)
                     return TLzhWalkEnd::Truncated;
                 if (chain == TChainEnd::OutsideRegion)
@@ -156,22 +155,32 @@ TLzhWalkEnd WalkLzhHeaders(std::uint64_t size, const TLzhReadAt& readAt, const T
             member.Name = JoinPath(folder, name);
         } else if (member.Level == 2) {
             // The first two bytes count the whole header, extended headers included.
-            headerLength = U16(fixed);
+            headerLength = sizeWord;
             if (headerLength < 26)
                 return TLzhWalkEnd::Damaged;
             if (!readHeader(headerLength))
                 return TLzhWalkEnd::Truncated;
+            TByteCursor fields(header);
+            std::uint32_t unixTime = 0;
+            std::uint16_t firstExtended = 0;
+            if (!fields.Seek(15) || !fields.ReadU32(unixTime) || !fields.Seek(24) || !fields.ReadU16(firstExtended))
+                return TLzhWalkEnd::Damaged;
             member.HasDosTime = false;
-            member.UnixTime = static_cast<std::int64_t>(U32(header.data() + 15));
+            member.UnixTime = static_cast<std::int64_t>(unixTime);
             std::string name;
             std::string folder;
-            const auto readExtended = [&header](std::uint64_t at, void* out, std::size_t count) {
-                std::memcpy(out, header.data() + 26 + at, count);  // the chain check keeps it inside
+            // The extended headers lie in the header just read.
+            const std::span<const std::uint8_t> region = fields.Rest();
+            const auto readExtended = [region](std::uint64_t at, void* out, std::size_t count) {
+                TByteCursor extended(region);
+                std::span<const std::uint8_t> bytes;
+                if (!extended.Seek(static_cast<std::size_t>(at)) || !extended.ReadBytes(count, bytes))
+                    return false;
+                std::memcpy(out, bytes.data(), count);
                 return true;
             };
             std::uint64_t used = 0;
-            if (ReadExtendedHeaders(readExtended, header.size() - 26, U16(header.data() + 24), name, folder, used) !=
-                TChainEnd::Ok)
+            if (ReadExtendedHeaders(readExtended, region.size(), firstExtended, name, folder, used) != TChainEnd::Ok)
                 return TLzhWalkEnd::Damaged;
             member.Name = JoinPath(folder, name);
         } else {

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -134,6 +135,32 @@ TEST(LzhWalk, HeaderSizeZeroAndUnknownLevelsEndTheList)
         TLzhWalkEnd end{};
         EXPECT_EQ(Walk(patched, &end).size(), c.members);
         EXPECT_EQ(end, c.end);
+    }
+}
+
+TEST(LzhWalk, NamesAreUtf8OnlyWhenValidElseWindows1252)
+{
+    const auto bytes = ReadFileBytes(FixturePath("level0.lzh"));
+    ASSERT_EQ(Walk(bytes).front().Name, "readme.txt");
+    struct TCase {
+        const char* name;
+        std::string stored;  // over the start of "readme.txt"
+        std::string listed;  // the start of the listed name
+    };
+    const TCase cases[] = {
+        {"utf8", "\xC3\xA9", "\xC3\xA9"},
+        {"cp1252", "\xE9", "\xC3\xA9"},
+        {"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto patched = bytes;
+        std::copy(c.stored.begin(), c.stored.end(), patched.begin() + 22);
+        const auto members = Walk(patched);
+        ASSERT_FALSE(members.empty());
+        EXPECT_EQ(members.front().Name.substr(0, c.listed.size()), c.listed);
     }
 }
 

@@ -1,15 +1,13 @@
 #include "ZipFileReader.h"
 
+#include "ByteCursor.h"
 #include "FileIo.h"
 #include "ZipInput_p.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
-
-using zip_reader::GetU16;
-using zip_reader::GetU32;
-using zip_reader::GetU64;
+#include <span>
 
 namespace {
 
@@ -38,56 +36,43 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 // The ZIP64 extended information block (id 1) of an extra field. Its fields appear in the
 // order uncompressed size, compressed size, local header offset, disk, and only for the
 // values whose 32-bit field is all ones; a local header must carry both sizes.
-bool ApplyZip64Sizes(const std::uint8_t* extra, std::size_t length, bool local, std::uint32_t rawUncompressed,
+bool ApplyZip64Sizes(std::span<const std::uint8_t> extra, bool local, std::uint32_t rawUncompressed,
                      std::uint32_t rawCompressed, ZipFile& rec)
 {
-    std::size_t at = 0;
-    while (length - at >= 4) {
-        const std::uint16_t id = GetU16(extra + at);
-        const std::uint16_t size = GetU16(extra + at + 2);
-        at += 4;
-        if (size > length - at)
+    TByteCursor blocks(extra);
+    std::uint16_t id = 0;
+    std::uint16_t size = 0;
+    while (blocks.ReadU16(id) && blocks.ReadU16(size)) {
+        std::span<const std::uint8_t> data;
+        if (!blocks.ReadBytes(size, data))
             return false;
-        if (id == 0x0001) {
-            const std::uint8_t* data = extra + at;
-            if (local && size >= 16) {
-                rec.UncompressedSize = GetU64(data);
-                rec.CompressedSize = GetU64(data + 8);
-                return true;
-            }
-            std::size_t field = 0;
-            if (rawUncompressed == kNoSize32) {
-                if (size - field < 8)
-                    return false;
-                rec.UncompressedSize = GetU64(data + field);
-                field += 8;
-            }
-            if (rawCompressed == kNoSize32) {
-                if (size - field < 8)
-                    return false;
-                rec.CompressedSize = GetU64(data + field);
-            }
-            return true;
-        }
-        at += size;
+        if (id != 0x0001)
+            continue;
+        TByteCursor fields(data);
+        if (local && size >= 16)
+            return fields.ReadU64(rec.UncompressedSize) && fields.ReadU64(rec.CompressedSize);
+        if (rawUncompressed == kNoSize32 && !fields.ReadU64(rec.UncompressedSize))
+            return false;
+        if (rawCompressed == kNoSize32 && !fields.ReadU64(rec.CompressedSize))
+            return false;
+        return true;
     }
     return false;
 }
 
 // The fields a local header and a central header share, in the same order: version needed,
 // flags, method, time, date, CRC-32, the two 32-bit sizes, name and extra-field lengths.
-void DecodeEntryFields(const std::uint8_t* h, ZipFile& rec)
+// The 32-bit sizes as stored tell whether a ZIP64 block holds the true ones.
+bool DecodeEntryFields(TByteCursor& fields, ZipFile& rec, std::uint32_t& rawCompressed, std::uint32_t& rawUncompressed)
 {
-    rec.VersionNeeded = GetU16(h + 0);
-    rec.Flags = GetU16(h + 2);
-    rec.Method = GetU16(h + 4);
-    rec.FileTime = GetU16(h + 6);
-    rec.FileDate = GetU16(h + 8);
-    rec.Crc32 = GetU32(h + 10);
-    rec.CompressedSize = GetU32(h + 14);
-    rec.UncompressedSize = GetU32(h + 18);
-    rec.NameLength = GetU16(h + 22);
-    rec.ExtraLength = GetU16(h + 24);
+    if (!fields.ReadU16(rec.VersionNeeded) || !fields.ReadU16(rec.Flags) || !fields.ReadU16(rec.Method) ||
+        !fields.ReadU16(rec.FileTime) || !fields.ReadU16(rec.FileDate) || !fields.ReadU32(rec.Crc32) ||
+        !fields.ReadU32(rawCompressed) || !fields.ReadU32(rawUncompressed) || !fields.ReadU16(rec.NameLength) ||
+        !fields.ReadU16(rec.ExtraLength))
+        return false;
+    rec.CompressedSize = rawCompressed;
+    rec.UncompressedSize = rawUncompressed;
+    return true;
 }
 
 }  // namespace
@@ -99,8 +84,9 @@ class TZipDirectoryWalk {
 public:
     // The handlers are taken when the reading starts: a handler that assigns a new one
     // while it runs must not destroy the function being called.
-    TZipDirectoryWalk(TZipFileReader& reader, const std::string& name)
-        : reader_(reader), name_(name), onReadFile_(reader.OnReadFile), onDiskPrompt_(reader.OnDiskPrompt)
+    TZipDirectoryWalk(TZipFileReader& reader, const std::string& name, TByteSource first)
+        : reader_(reader), name_(name), onReadFile_(reader.OnReadFile), onDiskPrompt_(reader.OnDiskPrompt),
+          opener_(reader.sourceOpener_), first_(std::move(first))
     {}
     void Run();
 
@@ -115,10 +101,11 @@ private:
 
     bool Read(void* out, std::size_t count);
     bool ReadSignature(std::uint32_t& signature);
+    bool ReadU32At(std::uint64_t at, std::uint32_t& value);
     bool ReadName(std::uint16_t length, std::uint16_t flags, std::string& name);
     bool Report(const ZipFile& rec);
     bool Prompt(TZipDiskPromptKind kind, std::uint32_t number);
-    bool Reopen();
+    bool Open();
 
     TWalkEnd ReadLocalHeaders();
     TWalkEnd ReadCentralDirectory();
@@ -129,6 +116,8 @@ private:
     const std::string& name_;
     const TReadFile onReadFile_;
     const TZipDiskPromptHook onDiskPrompt_;
+    const TZipByteSourceOpener opener_;
+    TByteSource first_;  // the source the reading starts from, when an opener gave it
     zip_reader::TZipInput input_;
     std::uint64_t pos_ = 0;
     bool stopped_ = false;
@@ -149,11 +138,19 @@ bool TZipDirectoryWalk::Read(void* out, std::size_t count)
 
 bool TZipDirectoryWalk::ReadSignature(std::uint32_t& signature)
 {
-    std::uint8_t bytes[4];
-    if (!Read(bytes, 4))
+    if (!ReadU32At(pos_, signature))
         return false;
-    signature = GetU32(bytes);
+    pos_ += 4;
     return true;
+}
+
+bool TZipDirectoryWalk::ReadU32At(std::uint64_t at, std::uint32_t& value)
+{
+    std::uint8_t bytes[4] = {};
+    if (!input_.ReadAt(at, bytes, sizeof bytes))
+        return false;
+    TByteCursor field(bytes, sizeof bytes);
+    return field.ReadU32(value);
 }
 
 bool TZipDirectoryWalk::ReadName(std::uint16_t length, std::uint16_t flags, std::string& name)
@@ -194,19 +191,29 @@ bool TZipDirectoryWalk::Prompt(TZipDiskPromptKind kind, std::uint32_t number)
     }
 }
 
-bool TZipDirectoryWalk::Reopen()
+// The same archive again: the file of that name, or what the opener gives for it.
+bool TZipDirectoryWalk::Open()
 {
     pos_ = 0;
-    return input_.Open(name_) == 0;
+    if (!opener_)
+        return input_.Open(name_) == 0;
+    TByteSource source = first_.read ? std::move(first_) : opener_(name_);
+    first_ = {};
+    if (!source.read)
+        return false;
+    input_.Open(std::move(source));
+    return true;
 }
 
 void TZipDirectoryWalk::Run()
 {
     bool localFlag = true;
-    if (input_.Open(name_) != 0)
+    if (!Open())
         return;
     reader_.FFileSize = input_.Size();
-    while (!stopped_) {
+    // A read the system failed ends the reading at once: what follows would be guesses, and
+    // no diskette prompt can help.
+    while (!stopped_ && !input_.ReadFailed()) {
         std::uint32_t signature = 0;
         if (!ReadSignature(signature))
             break;
@@ -217,12 +224,12 @@ void TZipDirectoryWalk::Run()
             // Damage or unknown sizes: the central directory, when there is one, lists the
             // whole archive; the local entries read so far are kept for an archive without.
             localFlag = false;
-            if (!FindCentralDirectory())
+            if (input_.ReadFailed() || !FindCentralDirectory())
                 break;
         } else if (signature == kSpanMarker) {
             input_.Close();
             reader_.FFileSize = 0;
-            if (!Prompt(TZipDiskPromptKind::LastDiskette, 0) || !Reopen())
+            if (!Prompt(TZipDiskPromptKind::LastDiskette, 0) || !Open())
                 break;
         } else if (localFlag) {
             localFlag = false;
@@ -230,14 +237,14 @@ void TZipDirectoryWalk::Run()
                 break;
         } else if (signature == kCentralHeader) {
             const TWalkEnd end = ReadCentralDirectory();
-            if (end != TWalkEnd::RanOut)
+            if (end != TWalkEnd::RanOut || input_.ReadFailed())
                 break;
             // The central directory goes on on the next diskette.
             input_.Close();
             if (disk_ >= 0xFFFF)
                 break;
             ++disk_;
-            if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Reopen())
+            if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Open())
                 break;
         } else {
             break;  // not a ZIP archive, or not the diskette that was asked for
@@ -261,9 +268,11 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadLocalHeaders()
         std::uint8_t h[26];
         if (!Read(h, sizeof h))
             return TWalkEnd::Damaged;
-        const std::uint32_t rawCompressed = GetU32(h + 14);
-        const std::uint32_t rawUncompressed = GetU32(h + 18);
-        DecodeEntryFields(h, rec);
+        TByteCursor fields(h, sizeof h);
+        std::uint32_t rawCompressed = 0;
+        std::uint32_t rawUncompressed = 0;
+        if (!DecodeEntryFields(fields, rec, rawCompressed, rawUncompressed))
+            return TWalkEnd::Damaged;
         if (!ReadName(rec.NameLength, rec.Flags, rec.FileName))
             return TWalkEnd::Damaged;
         if (rec.ExtraLength > size - pos_)
@@ -272,7 +281,7 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadLocalHeaders()
         if (rawCompressed == kNoSize32 || rawUncompressed == kNoSize32) {
             std::vector<std::uint8_t> extra(rec.ExtraLength);
             if (!input_.ReadAt(pos_, extra.data(), extra.size()) ||
-                !ApplyZip64Sizes(extra.data(), extra.size(), true, rawUncompressed, rawCompressed, rec))
+                !ApplyZip64Sizes(extra, true, rawUncompressed, rawCompressed, rec))
                 return TWalkEnd::SizesUnknown;
             zip64 = true;
         }
@@ -286,10 +295,10 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadLocalHeaders()
         pos_ += rec.CompressedSize;
         if ((rec.Flags & kFlagDataDescriptor) != 0) {
             // The descriptor after the data: an optional signature, the CRC and both sizes.
-            std::uint8_t first[4];
-            if (!input_.ReadAt(pos_, first, sizeof first))
+            std::uint32_t first = 0;
+            if (!ReadU32At(pos_, first))
                 return TWalkEnd::Damaged;
-            const std::uint64_t length = (GetU32(first) == kSpanMarker ? 4 : 0) + 4 + (zip64 ? 16 : 8);
+            const std::uint64_t length = (first == kSpanMarker ? 4 : 0) + 4 + (zip64 ? 16 : 8);
             if (length > size - pos_)
                 return TWalkEnd::Damaged;
             pos_ += length;
@@ -321,38 +330,63 @@ bool TZipDirectoryWalk::FindCentralDirectory()
     if (!Read(e, sizeof e))
         return false;
     reader_.FFileSize = input_.Size() - endPos - 8;
-    std::uint32_t thisDisk = GetU16(e + 0);
-    std::uint32_t directoryDisk = GetU16(e + 2);
-    std::uint64_t directorySize = GetU32(e + 8);
-    std::uint64_t directoryOffset = GetU32(e + 12);
+    TByteCursor endFields(e, sizeof e);
+    std::uint16_t thisDisk16 = 0;
+    std::uint16_t directoryDisk16 = 0;
+    std::uint16_t totalEntries = 0;
+    std::uint32_t directorySize32 = 0;
+    std::uint32_t directoryOffset32 = 0;
+    if (!endFields.ReadU16(thisDisk16) || !endFields.ReadU16(directoryDisk16) || !endFields.Skip(2) ||
+        !endFields.ReadU16(totalEntries) || !endFields.ReadU32(directorySize32) ||
+        !endFields.ReadU32(directoryOffset32))
+        return false;
+    std::uint32_t thisDisk = thisDisk16;
+    std::uint32_t directoryDisk = directoryDisk16;
+    std::uint64_t directorySize = directorySize32;
+    std::uint64_t directoryOffset = directoryOffset32;
     // Where the directory's own end sits: the ZIP64 end record when there is one.
     std::uint64_t directoryEnd = endPos;
 
     // A ZIP64 archive keeps its true figures in the ZIP64 end record that the locator,
     // 20 bytes before the end record, points to.
     if (endPos >= 20 && (directoryOffset == kNoSize32 || directorySize == kNoSize32 || thisDisk == 0xFFFF ||
-                         directoryDisk == 0xFFFF || GetU16(e + 6) == 0xFFFF)) {
+                         directoryDisk == 0xFFFF || totalEntries == 0xFFFF)) {
         std::uint8_t locator[20];
-        if (input_.ReadAt(endPos - 20, locator, sizeof locator) && GetU32(locator) == kZip64Locator) {
-            const std::uint64_t recordPos = GetU64(locator + 8);
+        TByteCursor locatorFields(locator, sizeof locator);
+        std::uint32_t locatorSignature = 0;
+        std::uint64_t recordPos = 0;
+        if (input_.ReadAt(endPos - 20, locator, sizeof locator) && locatorFields.ReadU32(locatorSignature) &&
+            locatorSignature == kZip64Locator && locatorFields.Skip(4) && locatorFields.ReadU64(recordPos)) {
             std::uint8_t record[56];
+            TByteCursor recordFields(record, sizeof record);
+            std::uint32_t recordSignature = 0;
+            std::uint32_t recordThisDisk = 0;
+            std::uint32_t recordDirectoryDisk = 0;
+            std::uint64_t recordDirectorySize = 0;
+            std::uint64_t recordDirectoryOffset = 0;
+            // The figures are taken all together or not at all.
             if (recordPos <= endPos - 20 && sizeof record <= endPos - 20 - recordPos &&
-                input_.ReadAt(recordPos, record, sizeof record) && GetU32(record) == kZip64EndRecord) {
-                thisDisk = GetU32(record + 16);
-                directoryDisk = GetU32(record + 20);
-                directorySize = GetU64(record + 40);
-                directoryOffset = GetU64(record + 48);
+                input_.ReadAt(recordPos, record, sizeof record) && recordFields.ReadU32(recordSignature) &&
+                recordSignature == kZip64EndRecord && recordFields.Seek(16) && recordFields.ReadU32(recordThisDisk) &&
+                recordFields.ReadU32(recordDirectoryDisk) && recordFields.Seek(40) &&
+                recordFields.ReadU64(recordDirectorySize) && recordFields.ReadU64(recordDirectoryOffset)) {
+                thisDisk = recordThisDisk;
+                directoryDisk = recordDirectoryDisk;
+                directorySize = recordDirectorySize;
+                directoryOffset = recordDirectoryOffset;
                 directoryEnd = recordPos;
             }
         }
     }
 
+    if (input_.ReadFailed())
+        return false;
     if (directoryDisk != thisDisk) {
         input_.Close();
         if (directoryDisk >= 0xFFFF)
             return false;
         disk_ = directoryDisk + 1;
-        if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Reopen())
+        if (!Prompt(TZipDiskPromptKind::Diskette, disk_) || !Open())
             return false;
         pos_ = directoryOffset;  // on the diskette now in the drive
         return true;
@@ -361,11 +395,11 @@ bool TZipDirectoryWalk::FindCentralDirectory()
     // adjusting its offsets ("zip -A" not run) has its directory just before the end
     // record instead of at the offset written: take that place when the offset shows none.
     pos_ = directoryOffset < directoryEnd ? directoryOffset : directoryEnd;
-    std::uint8_t probe[4];
-    const bool atOffset = input_.ReadAt(pos_, probe, 4) && GetU32(probe) == kCentralHeader;
+    std::uint32_t probe = 0;
+    const bool atOffset = ReadU32At(pos_, probe) && probe == kCentralHeader;
     if (!atOffset && directorySize > 0 && directorySize <= directoryEnd) {
         const std::uint64_t implied = directoryEnd - directorySize;
-        if (implied != pos_ && input_.ReadAt(implied, probe, 4) && GetU32(probe) == kCentralHeader)
+        if (implied != pos_ && ReadU32At(implied, probe) && probe == kCentralHeader)
             pos_ = implied;
     }
     return true;
@@ -380,11 +414,14 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadCentralDirectory()
         std::uint8_t h[42];
         if (!Read(h, sizeof h))
             return TWalkEnd::RanOut;
-        const std::uint32_t rawCompressed = GetU32(h + 16);
-        const std::uint32_t rawUncompressed = GetU32(h + 20);
         // A central header is a local one with the "version made by" word in front.
-        DecodeEntryFields(h + 2, rec);
-        const std::uint16_t commentLength = GetU16(h + 28);
+        TByteCursor fields(h, sizeof h);
+        std::uint32_t rawCompressed = 0;
+        std::uint32_t rawUncompressed = 0;
+        std::uint16_t commentLength = 0;
+        if (!fields.Skip(2) || !DecodeEntryFields(fields, rec, rawCompressed, rawUncompressed) ||
+            !fields.ReadU16(commentLength))
+            return TWalkEnd::RanOut;
         if (!ReadName(rec.NameLength, rec.Flags, rec.FileName))
             return TWalkEnd::RanOut;
         if (rec.ExtraLength > size - pos_)
@@ -393,7 +430,7 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadCentralDirectory()
             std::vector<std::uint8_t> extra(rec.ExtraLength);
             // Without its true sizes the entry is not listed, and nothing after it.
             if (!input_.ReadAt(pos_, extra.data(), extra.size()) ||
-                !ApplyZip64Sizes(extra.data(), extra.size(), false, rawUncompressed, rawCompressed, rec))
+                !ApplyZip64Sizes(extra, false, rawUncompressed, rawCompressed, rec))
                 return TWalkEnd::Stop;
         }
         pos_ += rec.ExtraLength;
@@ -423,13 +460,21 @@ TZipDirectoryWalk::TWalkEnd TZipDirectoryWalk::ReadCentralDirectory()
 
 void TZipFileReader::SetFileName(const std::string& value)
 {
-    if (FReading || !IsRegularFile(value))
+    if (FReading)
         return;
+    TByteSource first;
+    if (sourceOpener_) {
+        first = sourceOpener_(value);
+        if (!first.read)
+            return;
+    } else if (!IsRegularFile(value)) {
+        return;
+    }
     FFileName = value;
-    ReadDirectory(value);
+    ReadDirectory(value, std::move(first));
 }
 
-void TZipFileReader::ReadDirectory(const std::string& name)
+void TZipFileReader::ReadDirectory(const std::string& name, TByteSource first)
 {
     FReading = true;
     ClearEntries();
@@ -439,7 +484,7 @@ void TZipFileReader::ReadDirectory(const std::string& name)
         // The walk refers to its own copy: a handler may not change the name, but the
         // reading must not depend on that.
         const std::string path = name;
-        TZipDirectoryWalk walk(*this, path);
+        TZipDirectoryWalk walk(*this, path, std::move(first));
         walk.Run();
     } catch (...) {
         // A reading that fails for want of memory keeps the entries reported so far.

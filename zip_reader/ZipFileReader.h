@@ -6,11 +6,14 @@
 // and then open the same path again. Damage ends the reading silently and keeps what was read.
 // No Qt here: the application turns the prompts into message boxes.
 
+#include "ByteSource.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One archive entry. Sizes are 64-bit: ZIP64 entries carry theirs in an extra field, and an
@@ -44,6 +47,11 @@ struct TZipDiskPrompt {
 // Without a hook every prompt is answered with Cancel.
 using TZipDiskPromptHook = std::function<bool(const TZipDiskPrompt& prompt)>;
 
+// Opens the archive of the given name as a byte source, each time the reader opens it (the
+// first time and again after a diskette prompt answered OK). A source without a read function
+// says the archive cannot be opened.
+using TZipByteSourceOpener = std::function<TByteSource(const std::string& name)>;
+
 namespace zip_reader {
 // Raised only by FileSize and FileCount while no file name is set.
 class EInvalidOperation : public std::logic_error {
@@ -70,6 +78,11 @@ public:  // properties
     // previous list and name stay). An assignment while a reading is in progress is refused,
     // so a handler that pumps messages cannot release the records being read.
     void SetFileName(const std::string& value);
+    // The test seam: with an opener, SetFileName reads whatever the opener gives for the name
+    // instead of the file system, and "nothing changes" when it gives no source. A read that
+    // fails ends the reading and keeps the entries read so far, as damage does. An empty
+    // opener goes back to the files.
+    void SetByteSourceOpener(TZipByteSourceOpener opener) { sourceOpener_ = std::move(opener); }
     const std::string& FileName() const { return FFileName; }
 
     // Both raise zip_reader::EInvalidOperation "Filename not Assigned!" while FileName is empty.
@@ -82,12 +95,13 @@ public:  // properties
 
 private:
     void ClearEntries() { FEntries.clear(); }
-    void ReadDirectory(const std::string& name);
+    void ReadDirectory(const std::string& name, TByteSource first);
 
     std::vector<ZipFile> FEntries;
     std::string FFileName;
     std::uint64_t FFileSize = 0;
     bool FReading = false;
+    TZipByteSourceOpener sourceOpener_;
 
     friend class TZipDirectoryWalk;
 };

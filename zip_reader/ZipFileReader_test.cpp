@@ -1,6 +1,9 @@
 #include "ZipFileReader.h"
 #include "ZipInput_p.h"
 
+#include "ByteCursor.h"
+#include "MemoryByteSource.h"
+
 #include "ArchiveFixtures.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -17,6 +21,21 @@
 #include <vector>
 
 namespace {
+
+// Fields of the test's own copies of the fixtures, read as the reader reads them.
+std::uint16_t GetU16(const std::uint8_t* p)
+{
+    std::uint16_t value = 0;
+    TByteCursor(p, 2).ReadU16(value);
+    return value;
+}
+
+std::uint32_t GetU32(const std::uint8_t* p)
+{
+    std::uint32_t value = 0;
+    TByteCursor(p, 4).ReadU32(value);
+    return value;
+}
 
 void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 {
@@ -35,7 +54,7 @@ std::vector<std::size_t> FindAll(const std::vector<std::uint8_t>& b, std::uint32
 {
     std::vector<std::size_t> hits;
     for (std::size_t i = 0; i + 4 <= b.size(); ++i)
-        if (zip_reader::GetU32(b.data() + i) == signature)
+        if (GetU32(b.data() + i) == signature)
             hits.push_back(i);
     return hits;
 }
@@ -160,8 +179,7 @@ TEST(ZipFileReader, DirectoryReadingSumsItsRecordsIntoFileSize)
     std::uint64_t expected = bytes.size() - ends.back() - 8;
     for (const std::size_t at : FindAll(bytes, 0x02014B50)) {
         const std::uint8_t* h = bytes.data() + at + 4;
-        expected += 42u + zip_reader::GetU16(h + 24) + zip_reader::GetU16(h + 26) + zip_reader::GetU16(h + 28) +
-                    zip_reader::GetU32(h + 16);
+        expected += 42u + GetU16(h + 24) + GetU16(h + 26) + GetU16(h + 28) + GetU32(h + 16);
     }
     TZipFileReader reader;
     Read(reader, FixturePath("stub_A.zip"));
@@ -211,8 +229,8 @@ TEST(ZipFileReader, DirectoryOnAnotherDisketteIsAskedForByNumber)
     const auto bytes = ReadFileBytes(FixturePath("spancd.zip"));
     const auto ends = FindAll(bytes, 0x06054B50);
     ASSERT_FALSE(ends.empty());
-    const std::uint16_t thisDisk = zip_reader::GetU16(bytes.data() + ends.back() + 4);
-    const std::uint16_t directoryDisk = zip_reader::GetU16(bytes.data() + ends.back() + 6);
+    const std::uint16_t thisDisk = GetU16(bytes.data() + ends.back() + 4);
+    const std::uint16_t directoryDisk = GetU16(bytes.data() + ends.back() + 6);
     ASSERT_NE(thisDisk, directoryDisk);
     TZipFileReader reader;
     const TReading r = Read(reader, FixturePath("spancd.zip"));
@@ -477,7 +495,7 @@ TEST(ZipInput, BlockSearchFindsWhatAByteSearchFinds)
         copy[at] = 'P', copy[at + 1] = 'K', copy[at + 2] = 5, copy[at + 3] = 6;
         std::size_t expected = SIZE_MAX;
         for (std::size_t p = size - 5 + 1; p-- > 0;)
-            if (zip_reader::GetU32(copy.data() + p) == 0x06054B50) {
+            if (GetU32(copy.data() + p) == 0x06054B50) {
                 expected = p;
                 break;
             }
@@ -490,6 +508,97 @@ TEST(ZipInput, BlockSearchFindsWhatAByteSearchFinds)
             EXPECT_EQ(found, expected);
         }
     }
+}
+
+// A reading of a fixture through memory sources, one per opening, whose reads fail from the
+// failFrom-th one on, counted over all of them (-1: never). Prompts are answered from answers
+// and their reads note how many reads came before each.
+struct TSourceReading {
+    std::vector<TListed> events;
+    std::vector<int> readsBeforePrompt;
+    int reads = 0;
+};
+
+TSourceReading ReadThroughSources(TZipFileReader& reader, const std::string& name, int failFrom,
+                                  const std::vector<bool>& answers)
+{
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(FixturePath(name));
+    std::vector<std::unique_ptr<TMemoryByteSource>> sources;
+    TSourceReading r;
+    const auto readsSoFar = [&sources] {
+        int reads = 0;
+        for (const auto& source : sources)
+            reads += source->reads;
+        return reads;
+    };
+    reader.SetByteSourceOpener([&](const std::string& asked) -> TByteSource {
+        EXPECT_EQ(asked, name);
+        const int before = readsSoFar();
+        sources.push_back(std::make_unique<TMemoryByteSource>(bytes));
+        if (failFrom >= 0)
+            sources.back()->failFromRead = std::max(0, failFrom - before);
+        return sources.back()->Source();
+    });
+    reader.OnReadFile = [&r](const ZipFile& e) { r.events.push_back(FromReader({e}).front()); };
+    reader.OnDiskPrompt = [&](const TZipDiskPrompt&) {
+        r.readsBeforePrompt.push_back(readsSoFar());
+        return r.readsBeforePrompt.size() <= answers.size() && answers[r.readsBeforePrompt.size() - 1];
+    };
+    reader.SetFileName(name);
+    reader.SetByteSourceOpener({});
+    r.reads = readsSoFar();
+    for (const auto& source : sources)
+        EXPECT_FALSE(source->askedNegative);
+    return r;
+}
+
+TEST(ZipFileReader, ReadsThroughAByteSourceAsThroughTheFile)
+{
+    for (const char* name : {"r.zip", "stream.zip", "stub_noA.zip", "zip64_end.zip", "spancd.zip", "split.z01"}) {
+        SCOPED_TRACE(name);
+        TZipFileReader fromFile;
+        const TReading expected = Read(fromFile, FixturePath(name), {true, false});
+        TZipFileReader fromSource;
+        const TSourceReading got = ReadThroughSources(fromSource, name, -1, {true, false});
+        EXPECT_EQ(got.events, FromReader(expected.events));
+        EXPECT_EQ(got.readsBeforePrompt.size(), expected.prompts.size());
+        EXPECT_EQ(fromSource.FileName(), name);
+        EXPECT_EQ(fromSource.FileSize(), fromFile.FileSize());
+    }
+}
+
+TEST(ZipFileReader, AFailingReadEndsTheReadingWithTheEntriesSoFar)
+{
+    const std::vector<bool> answers = {true, true, false};
+    for (const char* name : {"r.zip", "stub_noA.zip", "zip64_central.zip", "spancd.zip", "many_stub.zip"}) {
+        TZipFileReader healthy;
+        const TSourceReading all = ReadThroughSources(healthy, name, -1, answers);
+        for (int failFrom = 0; failFrom <= all.reads; ++failFrom) {
+            SCOPED_TRACE(std::string(name) + " fails from read " + std::to_string(failFrom));
+            TZipFileReader reader;
+            const TSourceReading r = ReadThroughSources(reader, name, failFrom, answers);
+            ASSERT_LE(r.events.size(), all.events.size());
+            EXPECT_TRUE(std::equal(r.events.begin(), r.events.end(), all.events.begin()));
+            EXPECT_EQ(FromReader(reader.Entries()), r.events);
+            // No diskette mends a failing read: only the prompts asked before it come.
+            const auto asked = std::count_if(all.readsBeforePrompt.begin(), all.readsBeforePrompt.end(),
+                                             [failFrom](int reads) { return reads <= failFrom; });
+            EXPECT_EQ(r.readsBeforePrompt.size(), static_cast<std::size_t>(asked));
+        }
+        EXPECT_FALSE(all.events.empty() && all.readsBeforePrompt.empty());
+    }
+}
+
+TEST(ZipFileReader, AnOpenerWithoutASourceChangesNothing)
+{
+    TZipFileReader reader;
+    Read(reader, FixturePath("r.zip"));
+    ASSERT_EQ(reader.FileCount(), 8u);
+    reader.SetByteSourceOpener([](const std::string&) { return TByteSource{}; });
+    const TReading r = Read(reader, "anything.zip");
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(reader.FileName(), FixturePath("r.zip"));
+    EXPECT_EQ(reader.FileCount(), 8u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace zip_reader {
 
@@ -14,17 +15,45 @@ int TZipInput::Open(const std::string& path)
     const int code = file_.Open(path);
     if (code != 0)
         return code;
-    const std::int64_t size = file_.Size();
-    size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    Attach(FileByteSource(file_));
     return 0;
+}
+
+void TZipInput::Open(TByteSource source)
+{
+    Close();
+    Attach(std::move(source));
+}
+
+void TZipInput::Attach(TByteSource source)
+{
+    source_ = std::move(source);
+    readFailed_ = false;
+    size_ = source_.size > 0 ? static_cast<std::uint64_t>(source_.size) : 0;
+    windowPos_ = 0;
+    windowLength_ = 0;
 }
 
 void TZipInput::Close()
 {
+    source_ = {};
     file_.Close();
+    readFailed_ = false;
     size_ = 0;
     windowPos_ = 0;
     windowLength_ = 0;
+}
+
+std::int64_t TZipInput::ReadSource(std::uint64_t pos, void* out, std::size_t count)
+{
+    int osError = 0;
+    const std::int64_t got = source_.read(static_cast<std::int64_t>(pos), out, count, osError);
+    // A source that claims more than it was asked for is as broken as one that fails.
+    if (got < 0 || static_cast<std::uint64_t>(got) > count) {
+        readFailed_ = true;
+        return -1;
+    }
+    return got;
 }
 
 bool TZipInput::Fill(std::uint64_t pos)
@@ -32,8 +61,7 @@ bool TZipInput::Fill(std::uint64_t pos)
     if (window_.size() != kWindow)
         window_.resize(kWindow);
     const std::uint64_t wanted = std::min<std::uint64_t>(kWindow, size_ - pos);
-    const std::int64_t got =
-        file_.ReadAt(static_cast<std::int64_t>(pos), window_.data(), static_cast<std::size_t>(wanted));
+    const std::int64_t got = ReadSource(pos, window_.data(), static_cast<std::size_t>(wanted));
     if (got < 0) {
         windowLength_ = 0;
         return false;
@@ -45,14 +73,12 @@ bool TZipInput::Fill(std::uint64_t pos)
 
 bool TZipInput::ReadAt(std::uint64_t pos, void* out, std::size_t count)
 {
-    if (!file_.IsOpen() || pos > size_ || count > size_ - pos)
+    if (!IsOpen() || pos > size_ || count > size_ - pos)
         return false;
     if (count == 0)
         return true;
-    if (count > kWindow / 2) {
-        const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(pos), out, count);
-        return got == static_cast<std::int64_t>(count);
-    }
+    if (count > kWindow / 2)
+        return ReadSource(pos, out, count) == static_cast<std::int64_t>(count);
     const bool inside = windowLength_ != 0 && pos >= windowPos_ && pos - windowPos_ <= windowLength_ &&
                         count <= windowLength_ - (pos - windowPos_);
     if (!inside) {
@@ -65,7 +91,7 @@ bool TZipInput::ReadAt(std::uint64_t pos, void* out, std::size_t count)
 
 bool TZipInput::FindLastEndRecord(std::uint64_t& found)
 {
-    if (!file_.IsOpen() || size_ < 4)
+    if (!IsOpen() || size_ < 4)
         return false;
     static constexpr std::uint8_t kSignature[4] = {0x50, 0x4B, 0x05, 0x06};
     // Candidates are the starts size-5 down to 0 (or 0 alone for a file of 4 bytes).
@@ -77,7 +103,7 @@ bool TZipInput::FindLastEndRecord(std::uint64_t& found)
     for (;;) {
         const std::uint64_t first = last >= blockSize - 1 ? last - (blockSize - 1) : 0;
         const std::size_t length = static_cast<std::size_t>(last - first + 4);
-        const std::int64_t got = file_.ReadAt(static_cast<std::int64_t>(first), block.data(), length);
+        const std::int64_t got = ReadSource(first, block.data(), length);
         if (got != static_cast<std::int64_t>(length))
             return false;
         std::size_t i = length - 3;  // one past the last candidate
@@ -98,57 +124,10 @@ bool TZipInput::FindLastEndRecord(std::uint64_t& found)
     }
 }
 
-namespace {
-
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-std::string CleanUtf8(const std::uint8_t* s, std::size_t n, bool cutAtEnd)
-{
-    std::string out;
-    out.reserve(n);
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t lead = s[i];
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t ch = 0;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, ch = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, ch = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, ch = lead & 0x07, minimum = 0x10000;
-        }
-        std::size_t k = 1;
-        if (length != 0) {
-            for (; k < length && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k)
-                ch = (ch << 6) | (s[i + k] & 0x3F);
-        }
-        if (length != 0 && k < length && i + k == n && cutAtEnd)
-            break;  // the 255-byte limit cut this character
-        if (length == 0 || k < length || ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
-            out += kReplacement;
-            i += length == 0 ? 1 : k;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(s + i), length);
-        i += length;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string DecodeEntryName(const std::uint8_t* bytes, std::size_t count, bool utf8, bool cut)
 {
-    if (utf8)
-        return CleanUtf8(bytes, count, cut);
-    return Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), count));
+    const std::string_view raw(reinterpret_cast<const char*>(bytes), count);
+    return utf8 ? CleanUtf8(raw, cut) : Cp437ToUtf8(raw);
 }
 
 }  // namespace zip_reader
