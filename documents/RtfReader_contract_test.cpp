@@ -3,17 +3,15 @@
 #include "RtfReader.h"
 
 #include "ReaderContract.h"
+#include "TestFiles.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 std::vector<std::uint8_t> ViewsFixture(const std::string& name)
 {
-    std::ifstream in(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/views/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/views/" + name);
 }
 
 template <const char* kFile>

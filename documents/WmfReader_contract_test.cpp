@@ -4,19 +4,17 @@
 #include "WmfReader.h"
 
 #include "ReaderContract.h"
+#include "TestFiles.h"
 
 #include <QImage>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 std::vector<std::uint8_t> ViewsFixture(const std::string& name)
 {
-    std::ifstream in(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/views/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/views/" + name);
 }
 
 template <const char* kFile>

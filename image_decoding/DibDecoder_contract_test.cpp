@@ -3,17 +3,15 @@
 #include "DibDecoder.h"
 
 #include "ReaderContract.h"
+#include "TestFiles.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 std::vector<std::uint8_t> CorpusFile(const std::string& name)
 {
-    std::ifstream in(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/images/corpus/dib/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/images/corpus/dib/" + name);
 }
 
 // An 8 x 3 bitmap of 4 bits, bottom-up, run-length coded, with a 3-entry table (of colours, or

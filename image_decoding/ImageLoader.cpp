@@ -115,24 +115,44 @@ bool IsImageExtension(std::string_view ext)
     return ImageKindOfExtension(ext) != ikUnknown;
 }
 
-TPackedDib LoadImageDib(const char* fileName, std::int32_t loadIntoMemory)
+namespace {
+
+// The start every load shares. A load asked for while another one waits in the warning box
+// fails (128) and leaves that one alone; otherwise the code starts at 0.
+bool RefusedWhileBusy()
 {
     if (gLoadBusy) {
         ImageError = ieCancelled;
-        return nullptr;
+        return true;
     }
     ImageError = ieNone;
+    return false;
+}
+
+// The reader for an extension; ikUnknown with 138 when there is none.
+TImageKind ReaderKindOf(std::string_view extension)
+{
+    const TImageKind kind = ImageKindOfExtension(extension);
+    if (kind == ikUnknown)
+        ImageError = ieUnsupported;
+    return kind;
+}
+
+}  // namespace
+
+TPackedDib LoadImageDib(const char* fileName, std::int32_t loadIntoMemory)
+{
+    if (RefusedWhileBusy())
+        return nullptr;
     const std::string name = fileName ? fileName : "";
     std::error_code ec;
     if (name.empty() || !std::filesystem::exists(std::filesystem::path(name), ec)) {
         ImageError = ieFileNotFound;
         return nullptr;
     }
-    const TImageKind kind = ImageKindOfExtension(ExtensionOfName(name));
-    if (kind == ikUnknown) {
-        ImageError = ieUnsupported;
+    const TImageKind kind = ReaderKindOf(ExtensionOfName(name));
+    if (kind == ikUnknown)
         return nullptr;
-    }
     gLoadBusy = true;
     ClearLoadState();
     gLoad.FileName = name;
@@ -144,16 +164,11 @@ TPackedDib LoadImageDib(const char* fileName, std::int32_t loadIntoMemory)
 
 TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::string_view extension)
 {
-    if (gLoadBusy) {
-        ImageError = ieCancelled;
+    if (RefusedWhileBusy())
         return nullptr;
-    }
-    ImageError = ieNone;
-    const TImageKind kind = ImageKindOfExtension(extension);
-    if (kind == ikUnknown) {
-        ImageError = ieUnsupported;
+    const TImageKind kind = ReaderKindOf(extension);
+    if (kind == ikUnknown)
         return nullptr;
-    }
     gLoadBusy = true;
     ClearLoadState();
     gLoad.FileName = std::string("memory") + std::string(extension);
@@ -170,16 +185,11 @@ TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::strin
 
 TPackedDib LoadImageDibFromSource(const TByteSource& source, std::string_view extension, bool wholeSourceFirst)
 {
-    if (gLoadBusy) {
-        ImageError = ieCancelled;
+    if (RefusedWhileBusy())
         return nullptr;
-    }
-    ImageError = ieNone;
-    const TImageKind kind = ImageKindOfExtension(extension);
-    if (kind == ikUnknown) {
-        ImageError = ieUnsupported;
+    const TImageKind kind = ReaderKindOf(extension);
+    if (kind == ikUnknown)
         return nullptr;
-    }
     gLoadBusy = true;
     ClearLoadState();
     gLoad.FileName = std::string("source") + std::string(extension);

@@ -4,17 +4,15 @@
 #include "ImageLoader.h"
 
 #include "ReaderContract.h"
+#include "TestFiles.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 std::vector<std::uint8_t> CorpusFile(const std::string& name)
 {
-    std::ifstream in(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/images/corpus/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/images/corpus/" + name);
 }
 
 bool IsImageError(int code)
