@@ -201,8 +201,16 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (FormCloseQuery())
+    // The window closes once: a second request arriving before the program has ended (the
+    // window manager's and the Exit command's, say) must not write the history again.
+    if (closeQueried_) {
         event->accept();
-    else
+        return;
+    }
+    if (FormCloseQuery()) {
+        closeQueried_ = true;
+        event->accept();
+    } else {
         event->ignore();
+    }
 }

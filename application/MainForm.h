@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -146,6 +147,8 @@ public:  // file pages and their views (MainForm_Pages.cpp, MainForm_Views.cpp)
     void BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std::uint16_t recordLength,
                        std::uint16_t breakByte, bool force);
     void SetViewMenuChecks(bool defaultView, bool hex, bool recordLength, bool breakByte);
+    // Puts back the check marks set last: a view command that does nothing changes none.
+    void KeepViewMenuChecks();
     // A null pixmap stands for the handle 0.
     QPixmap LoadImageBitmap(const QString& fileName);
     void PageControl1Change();
@@ -173,6 +176,7 @@ private:  // file pages and their views
     TExtlistView* listView3_ = nullptr;               // the hidden row store of a ZIP listing
     bool zipListing_ = false;                         // ZipFileReader1 and ListView3 are in use
     bool deferRichTextLoad_ = false;                  // set while a recorded hex, record or break view opens
+    std::array<bool, 4> viewMenuChecks_{true, false, false, false};  // Default, Hex, Record, Break
 
 private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by BuildPageView
     // The switch to a view the page already has: shows it, hides the others; false when the
@@ -184,6 +188,10 @@ private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by Bu
     void BuildFileViewerView(std::uint16_t kind, QWidget* page, const QString& file, const QString& breakText,
                              int theByte);
     void BuildRecordLengthView(QWidget* page, const QString& file, int length);
+    // The hex and break-byte views show at most the viewer's limit of a file; once per page,
+    // a note in the status bar says so when the file is larger.
+    void NoteCutFile(QWidget* page, const QString& file);
+    static constexpr int kCutNoticeMilliseconds = 20000;
     void BuildArchiveView(QWidget* page, const QString& file);
     // Built when the capture page opens; no view command switches a capture, so BuildPageView
     // never chooses it.
@@ -216,6 +224,7 @@ private:  // tray and window state
     bool activatedSinceShow_ = false;
     bool minimizing_ = false;
     bool destroyed_ = false;
+    bool closeQueried_ = false;  // the close query ran and let the window close
 
 private:  // start-up files, the other windows and the test seams
     QStringList commandLineFiles_;

@@ -32,19 +32,25 @@ void TMainForm::OpenHistoryEntry(const QString& entry)
 
 void TMainForm::OpenStartupFiles()
 {
+    // A file that cannot be opened shows its error, and the files after it still open, as
+    // after a damaged history entry.
     for (const QString& name : commandLineFiles_)
-        OpenFileInMode(name, 0, 0, 0);
+        RunGuarded([&] { OpenFileInMode(name, 0, 0, 0); });
 
     const TRegIniFile ini(SettingsKey());
     const QString history = QStringLiteral("History");
     switch (ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("StartWith"), 0)) {
-    case 1: OpenHistoryEntry(ini.ReadString(history, HistoryValueName(1), QString())); break;
-    case 2: OpenHistoryEntry(ini.ReadString(QStringLiteral("Config"), QStringLiteral("StartFile"), QString())); break;
+    case 1: RunGuarded([&] { OpenHistoryEntry(ini.ReadString(history, HistoryValueName(1), QString())); }); break;
+    case 2:
+        RunGuarded([&] {
+            OpenHistoryEntry(ini.ReadString(QStringLiteral("Config"), QStringLiteral("StartFile"), QString()));
+        });
+        break;
     case 3: {
         // Never more than the history keeps: a larger LastFiles would reopen stale entries.
         const int count = std::min(ini.ReadInteger(history, QStringLiteral("LastFiles"), 0), FilesToRemember(ini));
         for (int i = 1; i <= count; ++i)
-            OpenHistoryEntry(ini.ReadString(history, HistoryValueName(i), QString()));
+            RunGuarded([&] { OpenHistoryEntry(ini.ReadString(history, HistoryValueName(i), QString())); });
         break;
     }
     default: break;

@@ -80,6 +80,19 @@ QString TabCaption(const QString& name)
     return caption;
 }
 
+// A viewer only reads what is dropped on it: the drop is always a copy, never a move, after
+// which the source might delete the user's file.
+bool AcceptAsCopy(QDropEvent& event)
+{
+    if (!(event.possibleActions() & Qt::CopyAction)) {
+        event.ignore();
+        return false;
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
 // Dropped files arrive as events of the main window; the window's own code stays untouched.
 class TDropFilter : public QObject {
 public:
@@ -92,10 +105,8 @@ protected:
             return false;
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (drag->mimeData()->hasUrls()) {
-                drag->acceptProposedAction();
+            if (drag->mimeData()->hasUrls() && AcceptAsCopy(*drag))
                 return true;
-            }
         } else if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
             QStringList names;
@@ -103,7 +114,8 @@ protected:
                 if (url.isLocalFile())
                     names << url.toLocalFile();
             }
-            drop->acceptProposedAction();
+            if (!AcceptAsCopy(*drop))
+                return true;
             RunGuarded([&] { form_->OpenDroppedFiles(names); });
             return true;
         }
@@ -230,7 +242,13 @@ void TMainForm::OpenFilePage(std::uint16_t kind, const QString& name, std::uint1
     spin->hide();
 
     if (kind <= vkDecodedImage || (kind >= vkHex && kind <= vkArchive)) {
-        BuildPageView(false, kind, page, recordLength, breakByte, false);
+        try {
+            BuildPageView(false, kind, page, recordLength, breakByte, false);
+        } catch (...) {
+            // Status panel 2 named the new page; it names the visible page's file again.
+            RunGuarded([this] { PageControl1Change(); });
+            throw;
+        }
     } else if (kind == vkCapture) {
         BuildCaptureView(page);
     }

@@ -5,6 +5,7 @@
 #include "History.h"
 #include "OvcFileViewer.h"
 #include "OvcTextFileEditor.h"
+#include "PageCache.h"
 #include "PictureControl.h"
 #include "RegIniFile.h"
 #include "RichEdit.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QSpinBox>
@@ -415,4 +417,121 @@ TEST_F(PagesTest, AViewThatCannotReadItsFileLeavesThePage)
     form.findChild<QAction*>(QStringLiteral("Close1"))->trigger();
     EXPECT_EQ(Pages().PageCount(), 1);
     EXPECT_EQ(HistoryValue(1), QStringLiteral("|1||0|||0||||") + name);
+}
+
+TEST_F(PagesTest, StartUpGoesOnAfterAFileThatCannotBeOpened)
+{
+    const QString broken = WriteFile(QStringLiteral("broken.bmp"), "BM not a bitmap");
+    const QString notes = Fixture("notes.txt");
+    const QString lines = Fixture("lines_lf.txt");
+    TMainForm& form = Form({notes, broken, lines});
+    EXPECT_EQ(messages_.size(), 1) << messages_.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(Pages().PageCount(), 4);
+    EXPECT_EQ(form.PageFileName(1), notes);
+    EXPECT_EQ(form.PageFileName(2), broken);
+    EXPECT_EQ(form.PageFileName(3), lines);
+    EXPECT_EQ(Panel(2), lines);
+}
+
+TEST_F(PagesTest, AViewThatFailedToLoadCountsAsNotShownWhereverItsPageIs)
+{
+    TMainForm& form = Form();
+    const QString notes = Fixture("notes.txt");
+    form.OpenFilePage(vkPlainText, notes, 0, 0);
+    QWidget* visible = ActivePage();
+    // Built behind the visible page: it stays behind, and the status bar keeps naming the
+    // visible page's file.
+    const QString broken = WriteFile(QStringLiteral("broken.bmp"), "BM not a bitmap");
+    Guarded([&] { form.OpenFilePage(vkPicture, broken, 0, 0); });
+    EXPECT_EQ(messages_.size(), 1);
+    ASSERT_EQ(Pages().PageCount(), 3);
+    EXPECT_EQ(ActivePage(), visible);
+    EXPECT_EQ(Panel(2), notes);
+    QWidget* failed = Pages().Page(2);
+    EXPECT_EQ(form.GetPageState(failed).kind, vkNone);
+    Pages().SetActivePageIndex(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownView(failed), nullptr);
+    EXPECT_EQ(form.GetPageState(failed).kind, vkNone);
+    EXPECT_EQ(Views<TImage>(failed).size(), 1);
+
+    // A text too large for the text view, on the page that is visible when it fails.
+    Pages().SetActivePageIndex(1);
+    QCoreApplication::processEvents();
+    const QString big = WriteFile(QStringLiteral("big.txt"), {});
+    ASSERT_TRUE(QFile::resize(big, TRichEdit::MaxFileSize + 1));
+    Guarded([&] { form.OpenFilePage(vkPlainText, big, 0, 0); });
+    ASSERT_EQ(Pages().PageCount(), 4);
+    EXPECT_EQ(form.GetPageState(Pages().Page(3)).kind, vkNone);
+    EXPECT_EQ(Panel(2), form.PageFileName(Pages().ActivePageIndex()));
+}
+
+TEST_F(PagesTest, DropsAreTakenAsACopy)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Fixture("notes.txt"))});
+    TMainForm& form = Form();
+    const Qt::DropActions moveOrCopy = Qt::MoveAction | Qt::CopyAction;
+    QDragEnterEvent enter(QPoint(10, 10), moveOrCopy, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(&form, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), moveOrCopy, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(&form, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(Pages().PageCount(), 2);
+
+    // A source that only moves is refused: nothing opens, nothing is taken from it.
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(Fixture("lines_lf.txt"))});
+    QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+    QDropEvent moveDrop(QPointF(10, 10), Qt::MoveAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &moveDrop);
+    EXPECT_FALSE(moveDrop.isAccepted());
+    EXPECT_EQ(Pages().PageCount(), 2);
+}
+
+TEST_F(PagesTest, ViewCommandsOnACaptureChangeNoCheckMark)
+{
+    TMainForm& form = Form();
+    form.OpenFilePage(vkPlainText, Fixture("notes.txt"), 0, 0);
+    form.findChild<QAction*>(QStringLiteral("HexView1"))->trigger();
+    QApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB32));
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    ASSERT_EQ(form.PageFileName(Pages().ActivePageIndex()), pages::kCaptureFileName);
+    const char* const names[] = {"DefaultView1", "HexView1", "ViewbyRecordLength1", "ViewbyBreakCharacter1"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        form.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+        for (const char* other : names) {
+            EXPECT_EQ(form.findChild<QAction*>(QString::fromLatin1(other))->isChecked(),
+                      std::string(other) == "HexView1")
+                << other;
+        }
+    }
+}
+
+TEST_F(PagesTest, AFileCutByTheViewersLimitIsNotedOncePerPage)
+{
+    TMainForm& form = Form();
+    const QString big = WriteFile(QStringLiteral("big.bin"), "start");
+    ASSERT_TRUE(QFile::resize(big, kViewerMaxFileSize + 4096));
+    form.OpenFileInMode(big, vkHex, 0, 0);
+    ASSERT_NE(qobject_cast<TOvcFileViewer*>(ShownView(ActivePage())), nullptr);
+    EXPECT_EQ(Status().currentMessage(), QStringLiteral("This view shows the first 268,431,360 bytes of the file's "
+                                                        "268,435,456 bytes."));
+    EXPECT_EQ(Panel(2), big);
+    Status().clearMessage();
+    form.ViewbyBreakCharacter1Click();
+    EXPECT_EQ(Status().currentMessage(), QString());
+
+    // A file within the limit gets no note.
+    form.OpenFileInMode(Fixture("notes.txt"), vkHex, 0, 0);
+    EXPECT_EQ(Status().currentMessage(), QString());
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
 }

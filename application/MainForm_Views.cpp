@@ -15,6 +15,7 @@
 #include "LzhLister.h"
 #include "OvcFileViewer.h"
 #include "OvcTextFileEditor.h"
+#include "PageCache.h"
 #include "PageControl.h"
 #include "PictureControl.h"
 #include "RichEdit.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLocale>
@@ -204,16 +206,28 @@ void TMainForm::BuildPageView(bool reuse, std::uint16_t kind, QWidget* page, std
     // The page's own file, never a status text written meanwhile.
     const QLabel* panel = PageStateLabel(page, kPanelHint);
     const QString file = panel ? panel->text() : QString();
-    switch (kind) {
-    case vkRichText:
-    case vkPlainText: BuildTextView(kind, page, file); break;
-    case vkPicture: BuildPictureView(*pages, page, file); break;
-    case vkDecodedImage: BuildDecodedImageView(page, file); break;
-    case vkHex:
-    case vkBreakByte: BuildFileViewerView(kind, page, file, breakText, theByte); break;
-    case vkRecordLength: BuildRecordLengthView(page, file, length); break;
-    case vkArchive: BuildArchiveView(page, file); break;
-    default: break;
+    const QList<QWidget*> before = PageChildren(page);
+    const QPointer<QWidget> guardedPage(page);
+    try {
+        switch (kind) {
+        case vkRichText:
+        case vkPlainText: BuildTextView(kind, page, file); break;
+        case vkPicture: BuildPictureView(*pages, page, file); break;
+        case vkDecodedImage: BuildDecodedImageView(page, file); break;
+        case vkHex:
+        case vkBreakByte: BuildFileViewerView(kind, page, file, breakText, theByte); break;
+        case vkRecordLength: BuildRecordLengthView(page, file, length); break;
+        case vkArchive: BuildArchiveView(page, file); break;
+        default: break;
+        }
+    } catch (...) {
+        // A view that failed to load counts as not shown, also on a page behind the active one,
+        // where it would otherwise appear, empty, once its page is shown.
+        for (QWidget* child : PageChildren(guardedPage)) {
+            if (!before.contains(child))
+                child->hide();
+        }
+        throw;
     }
 }
 
@@ -326,6 +340,7 @@ void TMainForm::BuildFileViewerView(std::uint16_t kind, QWidget* page, const QSt
     }
     viewer->SetIsOpen(true);
     ShowOnPage(*pages, page, viewer);
+    NoteCutFile(page, file);
     if (kind == vkBreakByte) {
         for (QWidget* child : PageChildren(pages->ActivePage())) {
             auto* label = qobject_cast<QLabel*>(child);
@@ -333,6 +348,18 @@ void TMainForm::BuildFileViewerView(std::uint16_t kind, QWidget* page, const QSt
                 label->setText(breakText);
         }
     }
+}
+
+void TMainForm::NoteCutFile(QWidget* page, const QString& file)
+{
+    static const char kCutNoted[] = "CutNoted";
+    const qint64 size = QFileInfo(file).size();
+    if (size <= kViewerMaxFileSize || page->property(kCutNoted).toBool())
+        return;
+    page->setProperty(kCutNoted, true);
+    ui->StatusBar1->showMessage(QStringLiteral("This view shows the first %1 bytes of the file's %2 bytes.")
+                                    .arg(GroupedNumber(kViewerMaxFileSize), GroupedNumber(size)),
+                                kCutNoticeMilliseconds);
 }
 
 void TMainForm::BuildRecordLengthView(QWidget* page, const QString& file, int length)
@@ -491,10 +518,18 @@ TMainForm::TPageState TMainForm::GetPageState(QWidget* page) const
 
 void TMainForm::SetViewMenuChecks(bool defaultView, bool hex, bool recordLength, bool breakByte)
 {
+    viewMenuChecks_ = {defaultView, hex, recordLength, breakByte};
     ui->DefaultView1->setChecked(defaultView);
     ui->HexView1->setChecked(hex);
     ui->ViewbyRecordLength1->setChecked(recordLength);
     ui->ViewbyBreakCharacter1->setChecked(breakByte);
+}
+
+void TMainForm::KeepViewMenuChecks()
+{
+    // The actions are checkable, so the trigger itself has already flipped one check mark.
+    const auto [defaultView, hex, recordLength, breakByte] = viewMenuChecks_;
+    SetViewMenuChecks(defaultView, hex, recordLength, breakByte);
 }
 
 QPixmap TMainForm::LoadImageBitmap(const QString& fileName)
@@ -515,6 +550,8 @@ QPixmap TMainForm::LoadImageBitmap(const QString& fileName)
 void TMainForm::PageControl1Change()
 {
     TStatusBar* status = ui->StatusBar1;
+    // A note about the page left behind does not stand over another page's panels.
+    status->clearMessage();
     for (int i = 0; i < 3; ++i)
         status->SetPanelText(i, QString());
     ui->Panel12->hide();
@@ -565,8 +602,10 @@ bool FilePageActive(const TMainForm& form, const TPageControl& pages)
 
 void TMainForm::DefaultView1Click()
 {
-    if (!FilePageActive(*this, *ui->PageControl1))
+    if (!FilePageActive(*this, *ui->PageControl1)) {
+        KeepViewMenuChecks();
         return;
+    }
     SetViewMenuChecks(true, false, false, false);
     BuildPageView(true, ViewKindForFile(UpperExtension(PageFileName(ui->PageControl1->ActivePageIndex()))),
                   ui->PageControl1->ActivePage(), 0, 0, false);
@@ -574,24 +613,30 @@ void TMainForm::DefaultView1Click()
 
 void TMainForm::HexView1Click()
 {
-    if (!FilePageActive(*this, *ui->PageControl1))
+    if (!FilePageActive(*this, *ui->PageControl1)) {
+        KeepViewMenuChecks();
         return;
+    }
     SetViewMenuChecks(false, true, false, false);
     BuildPageView(true, vkHex, ui->PageControl1->ActivePage(), 0, 0, false);
 }
 
 void TMainForm::ViewbyRecordLength1Click()
 {
-    if (!FilePageActive(*this, *ui->PageControl1))
+    if (!FilePageActive(*this, *ui->PageControl1)) {
+        KeepViewMenuChecks();
         return;
+    }
     SetViewMenuChecks(false, false, true, false);
     BuildPageView(true, vkRecordLength, ui->PageControl1->ActivePage(), 0, 0, false);
 }
 
 void TMainForm::ViewbyBreakCharacter1Click()
 {
-    if (!FilePageActive(*this, *ui->PageControl1))
+    if (!FilePageActive(*this, *ui->PageControl1)) {
+        KeepViewMenuChecks();
         return;
+    }
     SetViewMenuChecks(false, false, false, true);
     BuildPageView(true, vkBreakByte, ui->PageControl1->ActivePage(), 0, 0, false);
 }

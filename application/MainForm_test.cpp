@@ -10,6 +10,7 @@
 #include "TrayIcon.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QMenu>
@@ -500,6 +501,63 @@ TEST_F(MainFormTest, ClosingWritesThePagesToTheHistoryInPageOrder)
     EXPECT_EQ(opened_[0].name, QStringLiteral("/d/C.dat"));
     EXPECT_EQ(opened_[1].name, QStringLiteral("/d/B.bin"));
     EXPECT_EQ(opened_[2].name, QStringLiteral("/d/A.txt"));
+}
+
+TEST_F(MainFormTest, TwoCloseRequestsCloseOnce)
+{
+    {
+        auto form = MakeForm();
+        AddPage(*form, {QStringLiteral("/d/A.txt"), 1, 0, 0});
+        AddPage(*form, {QStringLiteral("/d/B.txt"), 1, 0, 0});
+        form->show();
+        // The window manager's request and the Exit command's, one right after the other.
+        QCloseEvent first;
+        QCoreApplication::sendEvent(form.get(), &first);
+        QCloseEvent second;
+        QCoreApplication::sendEvent(form.get(), &second);
+        EXPECT_TRUE(first.isAccepted());
+        EXPECT_TRUE(second.isAccepted());
+    }
+    EXPECT_EQ(ReadHistory("File1"), QStringLiteral("|1||0|||0||||/d/B.txt"));
+    EXPECT_EQ(ReadHistory("File2"), QStringLiteral("|1||0|||0||||/d/A.txt"));
+    EXPECT_EQ(ReadHistory("File3"), QStringLiteral("<none>"));
+}
+
+TEST_F(MainFormTest, ToolPanelsNeverChangeTheWindowsGeometry)
+{
+    auto form = MakeForm();
+    form->show();
+    QCoreApplication::processEvents();
+    const QRect before = form->geometry();
+    QWidget* toolbar = Find<QWidget>(*form, "ToolbarPanel");
+    for (const char* name : {"Panel12", "Panel13"}) {
+        SCOPED_TRACE(name);
+        QWidget* panel = Find<QWidget>(*form, name);
+        panel->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->geometry(), before);
+        EXPECT_LE(form->minimumSizeHint().width(), before.width());
+        // At the toolbar's right end, whole and inside it.
+        const QRect inToolbar(panel->mapTo(toolbar, QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(toolbar->rect().contains(inToolbar)) << inToolbar.x() << "+" << inToolbar.width();
+        EXPECT_GE(panel->width(), panel->sizeHint().width());
+        EXPECT_GE(inToolbar.right(), toolbar->width() - 10);
+        panel->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->geometry(), before);
+    }
+}
+
+TEST_F(MainFormTest, ViewCommandsOnTheSearchPageChangeNoCheckMark)
+{
+    auto form = MakeForm();
+    const char* const names[] = {"DefaultView1", "HexView1", "ViewbyRecordLength1", "ViewbyBreakCharacter1"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Find<QAction>(*form, name)->trigger();
+        for (const char* other : names)
+            EXPECT_EQ(Find<QAction>(*form, other)->isChecked(), std::string(other) == "DefaultView1") << other;
+    }
 }
 
 TEST_F(MainFormTest, ClosingWithOnlyTheSearchPage)

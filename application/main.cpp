@@ -7,18 +7,26 @@
 #include "Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 
 int main(int argc, char** argv)
 {
-    TApplication app(argc, argv);
+    // Every argument names a file. Qt sees only the program's name, so that a file called
+    // "-reverse" or "-style" opens instead of changing how the program looks.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    TApplication app(qtArgc, qtArgv);
     InitOrbelaneResources();
     InstallJpegWarningBox();
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/orbelane.png")));
 
     // The first window created is the main window; the program ends when it closes.
     TMainForm mainForm;
-    mainForm.SetCommandLineFiles(AbsoluteFileNames(QCoreApplication::arguments().mid(1), QDir::currentPath()));
+    mainForm.SetCommandLineFiles(AbsoluteFileNames(arguments, QDir::currentPath()));
     mainForm.show();
     return app.exec();
 }
