@@ -11,7 +11,7 @@ store="$XDG_CONFIG_HOME/orbelane/registry.reg"
 rm -rf "$XDG_CONFIG_HOME/orbelane"
 title='Orbelane for Windows 95\NT'
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_test_lib.sh"
 
 # Clicks BUTTON on the tray icon until CHECK holds (a few tries): a click that reaches the icon
 # while the tray host is still embedding it is lost, and that is the host's doing, not ours.
@@ -28,15 +28,6 @@ click_icon_until() {
     return 1
 }
 
-# Waits (up to 60 s; a loaded machine can be slow to map windows) until the command succeeds.
-wait_for() {
-    local i
-    for i in $(seq 1 600); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 main_window() { xdotool search --name "^Orbelane for Windows 95" 2>/dev/null | head -1; }
 window_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
@@ -60,7 +51,6 @@ popup_top() {
 }
 popup_shown() { [ -n "$(popup_top)" ]; }
 popup_closed() { [ -z "$(popup_top)" ]; }
-stored() { sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" "$store"; }
 
 start_tray_host() {
     trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
@@ -76,18 +66,6 @@ start_program() {
     win=$(main_window)
 }
 
-close_through_menu() {
-    xdotool windowactivate --sync "$win" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+f
-    sleep 0.3
-    xdotool key e
-    for _ in $(seq 1 600); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "the program did not exit"
-    wait "$program_pid" || fail "the program exited with an error"
-}
 
 cleanup() {
     [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
@@ -115,7 +93,7 @@ tray)
     click_icon_until 1 is_state "$win" Normal || fail "left click did not restore the window"
     wait_for sh -c "! xwininfo -root -tree | awk '/\\(\"orbelane\" \"Orbelane\"\\)/ && / 22x22\\+/' | grep -q ." \
         || fail "tray icon not removed"
-    close_through_menu
+    exit_through_menu
     [ "$(stored LastFiles)" = 0 ] || fail "LastFiles: $(stored LastFiles)"
     [ "$(stored WinWidth)" = 597 ] || fail "WinWidth: $(stored WinWidth)"
     [ "$(stored WinHeight)" = 477 ] || fail "WinHeight: $(stored WinHeight)"
@@ -135,7 +113,7 @@ no-tray)
     is_state "$win" Iconic || fail "window lost after the message: $(window_state "$win")"
     xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowmap "$win"
     wait_for is_state "$win" Normal || fail "window cannot be restored"
-    close_through_menu
+    exit_through_menu
     ;;
 start-hidden)
     mkdir -p "$(dirname "$store")"
@@ -148,7 +126,7 @@ start-hidden)
     click_icon_until 1 is_state "$win" Normal || fail "left click did not restore the window"
     x=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *//p')
     [ "$x" -gt -1000 ] || fail "window still parked at x=$x"
-    close_through_menu
+    exit_through_menu
     [ "$(stored WinLeft)" != -3000 ] || fail "stored the parked Left"
     [ "$(stored StartAs)" = 1 ] || fail "StartAs changed"
     ;;

@@ -8,7 +8,7 @@ source_dir=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/tree/application"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_test_lib.sh"
 
 cat >"$work/bin/cmake" <<STUB
 #!/bin/sh

@@ -16,17 +16,7 @@ settings() {
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"InstalledVersion"="1.20"\n%s' "$1" >"$store"
 }
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-    local i
-    for i in $(seq 1 600); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-stored() { sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" "$store"; }
-running() { kill -0 "$program_pid" 2>/dev/null; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_test_lib.sh"
 windows() { xdotool search --name '^Orbelane for Windows 95' 2>/dev/null | wc -l; }
 cleanup() {
     [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
@@ -52,13 +42,7 @@ close_through_menu() {
     sleep 1
     running || fail "the program ended while opening its files"
     [ "$(windows)" -eq 1 ] || fail "an unexpected window is open"
-    xdotool windowactivate --sync "$win" 2>/dev/null || true
-    xdotool key --clearmodifiers alt+f
-    sleep 0.3
-    xdotool key e
-    for _ in $(seq 1 600); do running || break; sleep 0.1; done
-    running && fail "the program did not exit"
-    wait "$program_pid" || fail "the program exited with an error"
+    exit_through_menu
 }
 
 case $case_name in

@@ -13,16 +13,7 @@ rm -rf "$XDG_CONFIG_HOME/orbelane"
 mkdir -p "$(dirname "$store")"
 printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"InstalledVersion"="1.20"\n"WinLeft"="20"\n"WinTop"="20"\n"WinWidth"="760"\n"WinHeight"="520"\n' >"$store"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-    local i
-    for i in $(seq 1 600); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-stored() { sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" "$store"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_test_lib.sh"
 shot() {
     if [ -n "${PAGES_SCREENSHOTS:-}" ]; then
         mkdir -p "$PAGES_SCREENSHOTS"
@@ -30,7 +21,6 @@ shot() {
         import -window root "$PAGES_SCREENSHOTS/pages-$1.png"
     fi
 }
-running() { kill -0 "$program_pid" 2>/dev/null; }
 menu() {
     xdotool windowactivate --sync "$win" 2>/dev/null || true
     xdotool key --clearmodifiers "alt+$1"
@@ -60,12 +50,7 @@ menu v h   # the text in hex
 shot 2-hex
 menu w c
 shot 1-richtext
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key e
-for _ in $(seq 1 600); do running || break; sleep 0.1; done
-running && fail "the program did not exit"
-wait "$program_pid" || fail "the program exited with an error"
+exit_through_menu
 
 [ "$(stored LastFiles)" = 1 ] || fail "LastFiles: $(stored LastFiles)"
 [ "$(stored File1)" = "|1||0|||0||||$rtf" ] || fail "File1: $(stored File1)"
