@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -246,33 +247,26 @@ namespace {
 // A process that runs until the object goes, for a pid that is certain to be alive.
 class TLiveChild {
 public:
-    TLiveChild()
+    TLiveChild() : pid_(::fork())
     {
-        if (::pipe(fds_) != 0)
-            return;
-        pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(fds_[1]);
-            char byte = 0;
-            // Returns when the parent closes its end.
-            [[maybe_unused]] const ssize_t n = ::read(fds_[0], &byte, 1);
-            ::_exit(0);
+            while (true)
+                ::pause();
         }
-        ::close(fds_[0]);
     }
     ~TLiveChild()
     {
-        ::close(fds_[1]);
-        if (pid_ > 0)
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
+        }
     }
     TLiveChild(const TLiveChild&) = delete;
     TLiveChild& operator=(const TLiveChild&) = delete;
     pid_t Pid() const { return pid_; }
 
 private:
-    int fds_[2] = {-1, -1};
-    pid_t pid_ = -1;
+    pid_t pid_;
 };
 
 // The pid of a process that has ended and been reaped.
