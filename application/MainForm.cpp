@@ -132,10 +132,14 @@ void TMainForm::FormActivate()
 
 bool TMainForm::FormCloseQuery()
 {
+    // LastFiles and the pages' entries are one change of the store: a close cut short leaves the
+    // old history or the whole new one, never a LastFiles that counts entries not yet written.
     RunGuarded([this] {
-        TRegIniFile ini(SettingsKey());
-        ini.WriteInteger(QStringLiteral("History"), QStringLiteral("LastFiles"), ui->PageControl1->PageCount() - 1);
-        WritePagesToHistory();
+        RegBatch([this] {
+            TRegIniFile ini(SettingsKey());
+            ini.WriteInteger(QStringLiteral("History"), QStringLiteral("LastFiles"), ui->PageControl1->PageCount() - 1);
+            WritePagesToHistory();
+        });
     });
     // The icon goes even when the history could not be written.
     if (trayIconShown_ && trayIcon_->Delete())

@@ -15,6 +15,7 @@
 #include "MessageBox.h"
 #include "OvcController.h"
 #include "PageControl.h"
+#include "Registry.h"
 #include "SpinEdit.h"
 #include "StatusBar.h"
 #include "ZipFileReader.h"
@@ -30,6 +31,8 @@
 #include <QMimeData>
 #include <QSpinBox>
 #include <QUrl>
+
+#include <optional>
 
 namespace pages {
 
@@ -330,11 +333,19 @@ QString TMainForm::PageFileName(int index) const
 void TMainForm::CloseActivePage(bool goForward)
 {
     TPageControl* pages = ui->PageControl1;
+    // A store that cannot be written does not keep the page open: the page closes and the user
+    // is told, as the window does at exit.
+    std::optional<ERegistryError> failure;
     if (pages->ActivePage() && pages->ActivePageIndex() > 0) {
         QWidget* page = pages->ActivePage();
         const TPageState state = GetPageState(page);
-        if (!state.fileName.isEmpty())
-            AddToHistory(state.fileName, state.kind, state.recordLength, state.breakByte);
+        if (!state.fileName.isEmpty()) {
+            try {
+                AddToHistory(state.fileName, state.kind, state.recordLength, state.breakByte);
+            } catch (const ERegistryError& error) {
+                failure = error;
+            }
+        }
         pages->RemovePage(pages->ActivePageIndex());
         // Later, not now: the command that closes may have come from a control on the page.
         page->hide();
@@ -343,6 +354,8 @@ void TMainForm::CloseActivePage(bool goForward)
     }
     ui->Panel12->hide();
     ui->Panel13->hide();
+    if (failure)
+        ShowException(*failure);
 }
 
 void TMainForm::SpeedButton1Click()
@@ -381,10 +394,21 @@ void TMainForm::SpeedButton2Click()
 void TMainForm::CloseAll1Click()
 {
     TPageControl* pages = ui->PageControl1;
-    // From the first file page to the last, so that the last one becomes the newest entry.
-    while (pages->PageCount() > 1) {
-        pages->SetActivePageIndex(1);
-        CloseActivePage(true);
+    // The pages' entries are one change of the store, written when the last page has gone: a
+    // store that cannot be written is told once, not once a page.
+    std::optional<ERegistryError> failure;
+    try {
+        RegBatch([&] {
+            // From the first file page to the last, so that the last one becomes the newest entry.
+            while (pages->PageCount() > 1) {
+                pages->SetActivePageIndex(1);
+                CloseActivePage(true);
+            }
+        });
+    } catch (const ERegistryError& error) {
+        failure = error;
     }
     PageControl1Change();
+    if (failure)
+        ShowException(*failure);
 }

@@ -21,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -768,4 +771,125 @@ TEST_F(MainFormTest, AStoreThatCannotBeWrittenNeverStopsTheProgram)
     EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Failed to create key")));
     form.reset();
     EXPECT_EQ(messages_.size(), 2);  // and the rectangle at destruction
+}
+
+namespace {
+
+// Counts the times the store's file is replaced: every change of the store is written to a
+// temporary file that is then renamed over registry.reg. Moves away are watched too, only so
+// that the kernel never merges two renames onto the same name into one event.
+class TStoreRewrites {
+public:
+    explicit TStoreRewrites(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~TStoreRewrites()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TStoreRewrites(const TStoreRewrites&) = delete;
+    TStoreRewrites& operator=(const TStoreRewrites&) = delete;
+
+    bool IsValid() const { return fd_ >= 0 && watch_ >= 0; }
+    // The renames onto registry.reg since the last call.
+    int Take()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && std::strcmp(event->name, "registry.reg") == 0)
+                    ++count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+    int watch_ = -1;
+};
+
+}  // namespace
+
+TEST_F(MainFormTest, TheHistoryOfACloseIsOneChangeOfTheStore)
+{
+    // An older history that the close replaces, and a folder to watch.
+    History("LastFiles", QStringLiteral("1"));
+    History("File1", QStringLiteral("|1||0|||0||||/d/Old.txt"));
+    TStoreRewrites rewrites(config_.Path() + QStringLiteral("/orbelane"));
+    ASSERT_TRUE(rewrites.IsValid());
+    {
+        auto form = MakeForm();
+        AddPage(*form, {QStringLiteral("/d/A.txt"), 1, 0, 0});
+        AddPage(*form, {QStringLiteral("/d/B.bin"), 5, 0, 0});
+        AddPage(*form, {QStringLiteral("/d/C.dat"), 6, 40, 0});
+        rewrites.Take();
+        EXPECT_TRUE(form->close());
+        // A kill at any moment of the close leaves the old history or the whole new one.
+        EXPECT_EQ(rewrites.Take(), 1);
+    }
+    EXPECT_EQ(ReadHistory("LastFiles"), QStringLiteral("3"));
+    EXPECT_EQ(ReadHistory("File1"), QStringLiteral("|6||40|||0||||/d/C.dat"));
+    EXPECT_EQ(ReadHistory("File2"), QStringLiteral("|5||0|||0||||/d/B.bin"));
+    EXPECT_EQ(ReadHistory("File3"), QStringLiteral("|1||0|||0||||/d/A.txt"));
+    EXPECT_EQ(ReadHistory("File4"), QStringLiteral("|1||0|||0||||/d/Old.txt"));
+
+    // Close all, too, writes its pages' history at once.
+    auto form = MakeForm();
+    AddPage(*form, {QStringLiteral("/d/D.txt"), 1, 0, 0});
+    AddPage(*form, {QStringLiteral("/d/E.txt"), 1, 0, 0});
+    rewrites.Take();
+    Find<QAction>(*form, "CloseAll1")->trigger();
+    EXPECT_EQ(rewrites.Take(), 1);
+    EXPECT_EQ(ReadHistory("File1"), QStringLiteral("|1||0|||0||||/d/E.txt"));
+    EXPECT_EQ(ReadHistory("File2"), QStringLiteral("|1||0|||0||||/d/D.txt"));
+}
+
+TEST_F(MainFormTest, PagesCloseWhenTheStoreCannotBeWritten)
+{
+    struct TCase {
+        const char* what;
+        const char* command;  // nullptr: the window itself closes
+        int pagesLeft;
+    };
+    const TCase cases[] = {
+        {"close the visible file", "Close1", 2},
+        {"close all", "CloseAll1", 0},
+        {"close the window", nullptr, 3},
+    };
+    config_.MakeUnwritable();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.clear();
+        auto form = MakeForm();
+        AddPage(*form, {QStringLiteral("/d/A.txt"), 1, 0, 0});
+        AddPage(*form, {QStringLiteral("/d/B.txt"), 1, 0, 0});
+        AddPage(*form, {QStringLiteral("/d/C.txt"), 1, 0, 0});
+        auto* pages = Find<TPageControl>(*form, "PageControl1");
+        form->show();
+        if (c.command) {
+            pages->SetActivePageIndex(2);
+            Find<QAction>(*form, c.command)->trigger();
+        } else {
+            EXPECT_TRUE(form->close());
+            EXPECT_FALSE(form->isVisible());
+        }
+        // Told once, whatever the number of pages, and every page asked for is gone.
+        ASSERT_EQ(messages_.size(), 1);
+        EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Failed to create key")));
+        EXPECT_EQ(pages->PageCount() - 1, c.pagesLeft);
+        if (c.command && std::strcmp(c.command, "Close1") == 0) {
+            EXPECT_EQ(pages->tabText(2), QStringLiteral("/d/C.txt"));
+        }
+        messages_.clear();
+        form.reset();
+        EXPECT_EQ(messages_.size(), 1);  // the rectangle at destruction
+    }
 }

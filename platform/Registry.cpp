@@ -10,9 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <sstream>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +115,7 @@ struct TStore {
     bool loaded = false;
     int batchDepth = 0;
     int lockFd = -1;
+    bool lockHeld = false;  // false where the file system has no locks: lockFd is then only open
     bool dirty = false;
     QString failure;
     bool noticeGiven = false;
@@ -324,6 +331,97 @@ bool WriteAll(int fd, const std::string& data)
     return true;
 }
 
+// A writer puts the new file beside the old one as "registry.reg.tmp<pid>" before renaming it
+// over the old one, so that two writers never share one.
+constexpr char kTempInfix[] = ".tmp";
+
+// The pid of a temporary file's name ("registry.reg.tmp1234"), or 0 when the name is not one.
+pid_t TempFilePid(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 10 || name.substr(0, prefix.size()) != prefix)
+        return 0;
+    long long pid = 0;
+    for (const char c : name.substr(prefix.size())) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');  // at most ten digits: no overflow
+    }
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+// When the process pid started, in seconds since the epoch; nothing when that cannot be told.
+std::optional<std::int64_t> ProcessStartTime(pid_t pid)
+{
+    std::string text;
+    int error = 0;
+    // Field 22 of /proc/<pid>/stat counts clock ticks since boot; the name in field 2 may hold
+    // blanks and parentheses, so fields are counted from its last ')'.
+    if (!ReadWholeFile(QByteArray("/proc/") + QByteArray::number(static_cast<qint64>(pid)) + "/stat", text, error))
+        return std::nullopt;
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string field;
+    int number = 2;
+    while (number < 22 && fields >> field)
+        ++number;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (number != 22 || ticksPerSecond <= 0)
+        return std::nullopt;
+    std::string stat;
+    if (!ReadWholeFile("/proc/stat", stat, error))
+        return std::nullopt;
+    const std::size_t at = stat.find("\nbtime ");
+    if (at == std::string::npos)
+        return std::nullopt;
+    try {
+        return std::stoll(stat.substr(at + 7, 20)) + std::stoll(field) / ticksPerSecond;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Whether a writer of that pid may still be writing a file last written at written: its
+// process runs and had started by then. A pid that a process started since has taken again
+// names a writer that has ended. The start time is known to a second or so (boot time and clock
+// ticks), hence the margin; an unknown start keeps the file.
+bool WriterMayRun(pid_t pid, const timespec& written)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    constexpr std::int64_t kMarginSeconds = 5;
+    const std::optional<std::int64_t> started = ProcessStartTime(pid);
+    return !started || *started <= static_cast<std::int64_t>(written.tv_sec) + kMarginSeconds;
+}
+
+// A writer killed between creating its temporary file and renaming it leaves the file behind;
+// the next writer removes it. Called under the lock, where no writer that takes the lock is
+// between the two; still only the files of ended writers go (a copy that could not lock may be
+// writing), and only the user's own.
+void RemoveTempFilesOfEndedWriters(const QByteArray& native)
+{
+    const int slash = native.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? native.left(slash) : QByteArray("/");
+    const std::string prefix = (native.mid(slash + 1) + kTempInfix).toStdString();
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const uid_t self = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = TempFilePid(entry->d_name, prefix);
+        if (pid == 0 || pid == ::getpid())
+            continue;  // our own is overwritten and renamed now
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != self)
+            continue;
+        if (!WriterMayRun(pid, st.st_mtim))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Writes the cached tree to the file: temporary file, flushed, then renamed over the old one.
 bool Persist(TStore& store)
 {
@@ -332,7 +430,9 @@ bool Persist(TStore& store)
         FlattenTree(*root, root->name, keys);
     const std::string text = FormatRegistryFile(keys);
     const QByteArray native = QFile::encodeName(store.filePath);
-    const QByteArray temp = native + ".tmp" + QByteArray::number(static_cast<qint64>(::getpid()));
+    if (store.lockHeld)
+        RemoveTempFilesOfEndedWriters(native);
+    const QByteArray temp = native + kTempInfix + QByteArray::number(static_cast<qint64>(::getpid()));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -353,17 +453,21 @@ bool Lock(TStore& store)
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    bool held = true;
     while (::flock(fd, LOCK_EX) != 0) {
         // A file system without locks (some network mounts) still gets whole-file
         // replacement; only the merge with another copy's changes is then not guarded.
-        if (errno == ENOLCK || errno == EOPNOTSUPP)
+        if (errno == ENOLCK || errno == EOPNOTSUPP) {
+            held = false;
             break;
+        }
         if (errno != EINTR) {
             ::close(fd);
             return false;
         }
     }
     store.lockFd = fd;
+    store.lockHeld = held;
     return true;
 }
 
@@ -373,6 +477,7 @@ void Unlock(TStore& store)
         ::flock(store.lockFd, LOCK_UN);
         ::close(store.lockFd);
         store.lockFd = -1;
+        store.lockHeld = false;
     }
 }
 

@@ -7,9 +7,10 @@
 // Everything lives in one file, $XDG_CONFIG_HOME/orbelane/registry.reg (~/.config when the
 // variable is unset or not absolute). Every change is made under a lock on a fresh copy of
 // the file and written to a temporary file that replaces it, so two running copies of the
-// program never lose each other's values and a crash never leaves half a file. A file that
-// cannot be read as a store is kept aside under another name, the store starts empty and the
-// notice hook hears of it once.
+// program never lose each other's values and a crash never leaves half a file; the temporary
+// file of a writer that was killed is removed by the next change. A file that cannot be read
+// as a store is kept aside under another name, the store starts empty and the notice hook
+// hears of it once.
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,4 +240,103 @@ TEST_F(RegistryTest, AHugeFileIsNotReadIntoMemory)
               1);
     RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("1"));
     EXPECT_LT(QFileInfo(RegistryFilePath()).size(), 1024);
+}
+
+namespace {
+
+// A process that runs until the object goes, for a pid that is certain to be alive.
+class TLiveChild {
+public:
+    TLiveChild() : pid_(::fork())
+    {
+        if (pid_ == 0) {
+            while (true)
+                ::pause();
+        }
+    }
+    ~TLiveChild()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    TLiveChild(const TLiveChild&) = delete;
+    TLiveChild& operator=(const TLiveChild&) = delete;
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+};
+
+// The pid of a process that has ended and been reaped.
+pid_t DeadPid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, TheNextWriteRemovesTheTemporaryFilesOfEndedWriters)
+{
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("First"), QStringLiteral("1"));
+    const TLiveChild running;
+    const TLiveChild reused;
+    ASSERT_GT(running.Pid(), 0);
+    ASSERT_GT(reused.Pid(), 0);
+    const pid_t dead = DeadPid();
+    const pid_t deadToo = DeadPid();
+    ASSERT_GT(dead, 0);
+    ASSERT_GT(deadToo, 0);
+    const QString folder = config_.Path() + QStringLiteral("/orbelane/");
+    const QString temp = QStringLiteral("registry.reg.tmp");
+
+    struct TCase {
+        const char* what;
+        QString name;
+        bool backdated;  // last written long before the process of its pid started
+        bool otherUser;
+        bool kept;
+    };
+    const TCase cases[] = {
+        {"ended writer", temp + QString::number(dead), false, false, false},
+        {"running writer", temp + QString::number(running.Pid()), false, false, true},
+        {"pid taken again since", temp + QString::number(reused.Pid()), true, false, false},
+        {"another user's", temp + QString::number(deadToo), false, true, true},
+        {"not a pid", temp + QStringLiteral("12x"), false, false, true},
+        {"another file", QStringLiteral("notes.tmp") + QString::number(dead), false, false, true},
+    };
+    const bool root = ::geteuid() == 0;  // only root can give a file to another user
+    const bool startTimes = QFile::exists(QStringLiteral("/proc/self/stat"));
+    const auto tried = [&](const TCase& c) { return (!c.otherUser || root) && (!c.backdated || startTimes); };
+    for (const TCase& c : cases) {
+        if (!tried(c))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + c.name);
+        QFile file(folder + c.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.what;
+        file.write("REGEDIT4\n[HKEY_CURRENT_USER\n");  // cut off by the kill
+        file.close();
+        if (c.backdated) {
+            const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0) << c.what;
+        }
+        if (c.otherUser) {
+            ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0) << c.what;
+        }
+    }
+
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Next"), QStringLiteral("2"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!tried(c))
+            continue;
+        EXPECT_EQ(QFile::exists(folder + c.name), c.kept);
+    }
+    EXPECT_FALSE(QFile::exists(folder + temp + QString::number(::getpid())));
+    EXPECT_TRUE(FileText().contains("\"Next\"=\"2\""));
 }
