@@ -54,7 +54,7 @@ TEST(DibToImage, RefusesBlocksItCannotShow)
         {"two planes", Block(2, 2, 4, 0, std::vector<std::uint8_t>(8), 0, 2)},
         {"two bits", Block(2, 2, 2, 0, std::vector<std::uint8_t>(8))},
         {"no bits", Block(2, 2, 0, 0, std::vector<std::uint8_t>(8))},
-        {"bit fields", Block(2, 2, 16, 3, std::vector<std::uint8_t>(16))},
+        {"bit fields short of their masks", Block(2, 2, 16, 3, std::vector<std::uint8_t>(16))},
         {"rle8 of four bits", Block(2, 2, 4, 1, {0, 1})},
         {"rle4 of eight bits", Block(2, 2, 8, 2, {0, 1})},
         {"top-down rle", Block(2, -2, 8, 1, {0, 1})},

@@ -16,8 +16,11 @@ struct TByteSource;
 // One block: a 40-byte info header, a colour table of 4-byte entries (blue, green, red, 0)
 // when bit count × planes is at most 8, then the pixel data. It belongs to whoever got it from
 // LoadImageDib and is released only through FreeImageDib. The block knows its own size
-// (DibBlockSize), so code that reads it never trusts the header alone.
+// (DibBlockSize), so code that reads it never trusts the header alone. A bit-field bitmap
+// (compression 3, 16 or 32 bits) keeps its red, green and blue masks in the block's last
+// kBitFieldMaskBytes, after the pixel data, which thus start where they do for any bitmap.
 using TPackedDib = std::uint8_t*;
+inline constexpr std::size_t kBitFieldMaskBytes = 12;
 
 using TImageError = std::uint16_t;
 inline constexpr TImageError ieNone = 0;
