@@ -91,6 +91,8 @@ bool ReadBmpFile()
     // image here rather than hand it to the display side.
     if (imageBytes <= 0 || header.Width <= 0 || header.Height == 0)
         return FailBmp(ieBadFormat);
+    if (!ImageWithinSizeCap(header.Width, header.Height < 0 ? -std::int64_t{header.Height} : header.Height))
+        return FailBmp(ieNoMemory);
     const bool bitFields = header.Compression == kBitFields && (header.BitCount == 16 || header.BitCount == 32);
     if ((header.Compression == 0 || bitFields) &&
         static_cast<std::uint64_t>(imageBytes) < UncompressedBitsNeeded(header))

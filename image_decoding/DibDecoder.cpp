@@ -388,9 +388,8 @@ TDibCode ParseDib(std::span<const std::uint8_t> dib, const TDibOptions& options,
         return code;
     if (d.compression != 3)
         SetDefaultChannels(d);
-    // Four bytes an output pixel bounds what a lying header can make the caller allocate.
-    const std::uint64_t outputBytes = static_cast<std::uint64_t>(d.width) * static_cast<std::uint64_t>(d.height) * 4;
-    if (options.loaderSizeCap && !SizeWithinCap(outputBytes))
+    // The loader's cap, which it applied to this bitmap already: what it loads, this shows.
+    if (options.loaderSizeCap && !ImageWithinSizeCap(d.width, d.height))
         return TDibCode::TooLarge;
     // Checked before the caller allocates, so that a header alone costs nothing however large
     // a bitmap it claims.

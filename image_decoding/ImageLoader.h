@@ -82,8 +82,11 @@ std::uint32_t GetDibDimensions(TPackedDib dib);
 // Bytes in the block (0 for none).
 std::size_t DibBlockSize(TPackedDib dib);
 
-// Largest block (and decoded-pixel buffer) a load may allocate; a larger image gives 129.
-// The default suits a desktop viewer; fuzzers lower it.
+// The one size cap of the loader and the display side, in bytes of the image on the screen,
+// which takes kDisplayBytesPerPixel a pixel whatever the file's depth. An image past it gives
+// 129 when loaded, and DibToBitmap refuses it; a load's blocks and buffers stay within it too.
+// The default is DibMaxPixels pixels (DibDecoder.h); fuzzers lower it.
+inline constexpr std::uint64_t kDisplayBytesPerPixel = 4;
 void SetImageSizeCap(std::uint64_t bytes);
 std::uint64_t ImageSizeCap();
 

@@ -170,7 +170,11 @@ TImageError JpegDecode()
     jpeg_calc_output_dimensions(&j.cinfo);
     const std::uint64_t imageBytes = DibImageSize(j.cinfo.output_width, j.cinfo.output_height, s.BitsPerPixel);
     s.HeaderBytes = 40 + 4 * std::size_t{s.Colors};
-    if (j.cinfo.output_width == 0 || j.cinfo.output_height == 0 || !SizeWithinCap(imageBytes + s.HeaderBytes)) {
+    // Checked before decoding starts: a few bytes may claim a frame of any size, and the
+    // library would fill all of it, asking the user first about the data the file lacks.
+    if (j.cinfo.output_width == 0 || j.cinfo.output_height == 0 ||
+        !ImageWithinSizeCap(j.cinfo.output_width, j.cinfo.output_height) ||
+        !SizeWithinCap(imageBytes + s.HeaderBytes)) {
         jpeg_destroy_decompress(&j.cinfo);
         return j.cinfo.output_width == 0 || j.cinfo.output_height == 0 ? ieRead : ieNoMemory;
     }

@@ -288,6 +288,23 @@ TEST(JpegReader, EveryLibraryMessageMapsByName)
     EXPECT_EQ(JpegErrorToCode(-1), ieJpegOther);
 }
 
+// A few hundred bytes that claim 16000 x 16000 pixels: refused by the size cap before any
+// decoding, so no warning box asks about data the file never had.
+TEST(JpegReader, AFrameBeyondTheSizeCapIsRefusedBeforeDecoding)
+{
+    int warnings = 0;
+    SetJpegWarningHook([&warnings](const std::string&, const std::string&) {
+        ++warnings;
+        return true;
+    });
+    TPackedDib dib = LoadImageDib(FixturePath("huge_frame.jpg").c_str(), 1);
+    EXPECT_EQ(dib, nullptr);
+    EXPECT_EQ(ImageError, ieNoMemory);
+    EXPECT_EQ(warnings, 0);
+    FreeImageDib(dib);
+    SetJpegWarningHook({});
+}
+
 TEST(JpegReader, CorruptDataIsAWarningOrACode)
 {
     // Damage the entropy-coded data in many places; each load ends in a bitmap or a code.
