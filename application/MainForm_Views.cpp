@@ -542,8 +542,12 @@ QPixmap TMainForm::LoadImageBitmap(const QString& fileName)
     FreeImageDib(DecodedImage);
     DecodedImage = dib;
     QPixmap bitmap = DibToBitmap(dib);
-    if (bitmap.isNull())
+    if (bitmap.isNull()) {
+        // Nothing shows this block: keep no image rather than hold it for the rest of the run.
+        FreeImageDib(DecodedImage);
+        DecodedImage = nullptr;
         ShowMessage(QStringLiteral("Unable to create Bitmap from image: ") + fileName);
+    }
     return bitmap;
 }
 

@@ -308,6 +308,32 @@ TEST_F(PagesTest, ABrokenImageGivesItsMessageAndNoView)
     EXPECT_EQ(image->ToImage().pixelColor(10, 6), QColor(Qt::white));
 }
 
+// A bitmap the loader reads but the screen cannot show (two bits a pixel): the block is
+// released at once rather than held for the rest of the run.
+TEST_F(PagesTest, AnImageThatCannotBeShownIsNotKept)
+{
+    TMainForm& form = Form();
+    form.OpenFilePage(vkDecodedImage, Fixture("photo.gif"), 0, 0);
+    ASSERT_NE(DecodedImage, nullptr);
+    QByteArray bmp("BM");
+    const auto put = [&bmp](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.append(static_cast<char>(value >> (8 * i)));
+    };
+    put(14 + 40 + 16 + 8, 4);
+    put(0, 4);
+    put(14 + 40 + 16, 4);
+    for (const auto& [value, bytes] :
+         {std::pair{40, 4}, {2, 4}, {2, 4}, {1, 2}, {2, 2}, {0, 4}, {8, 4}, {0, 4}, {0, 4}, {4, 4}, {0, 4}})
+        put(static_cast<std::uint32_t>(value), bytes);
+    bmp.append(QByteArray(16 + 8, '\x11'));
+    const QString name = WriteFile(QStringLiteral("two_bits.bmp"), bmp);
+    form.OpenFilePage(vkDecodedImage, name, 0, 0);
+    EXPECT_EQ(messages_, QStringList{QStringLiteral("Unable to create Bitmap from image: ") + name});
+    EXPECT_EQ(DecodedImage, nullptr);
+    EXPECT_EQ(ShownView(Pages().Page(Pages().PageCount() - 1)), nullptr);
+}
+
 TEST_F(PagesTest, RefreshReadsTheFileAgainInTheViewShown)
 {
     TMainForm& form = Form();

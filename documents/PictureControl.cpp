@@ -1,5 +1,6 @@
 #include "PictureControl.h"
 
+#include "DibDecoder.h"
 #include "WholeFile.h"
 #include "WmfPlayer.h"
 
@@ -11,6 +12,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -40,6 +44,23 @@ QImage ReadIcon(const QByteArray& bytes)
             best = image;
     }
     return best;
+}
+
+// A metafile is drawn, not decoded, but its canvas costs what a decoded image of that size
+// would: a picture larger than the decoded-image cap is drawn scaled down into it, whole and
+// with its proportions, since a user would rather see all of it than nothing.
+QSize CanvasSize(QSize size)
+{
+    const std::int64_t w = size.width(), h = size.height();
+    if (w * h <= DibMaxPixels)
+        return size;
+    const double scale = std::sqrt(static_cast<double>(DibMaxPixels) / static_cast<double>(w * h));
+    std::int64_t cw = std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(w) * scale));
+    std::int64_t ch = std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(h) * scale));
+    // Rounding can leave the product a pixel row over the cap.
+    while (cw * ch > DibMaxPixels)
+        cw >= ch ? --cw : --ch;
+    return QSize(static_cast<int>(cw), static_cast<int>(ch));
 }
 
 }  // namespace
@@ -161,7 +182,7 @@ QImage TImage::ToImage() const
     case TPictureFormat::Bitmap:
     case TPictureFormat::Icon: return bitmap_;
     case TPictureFormat::Metafile: {
-        const QSize size = PictureSize();
+        const QSize size = CanvasSize(PictureSize());
         if (size.isEmpty())
             return {};
         QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -41,7 +41,8 @@ public:  // loading
     void Clear();
 
 public:  // drawing
-    // The picture as an image of its own size (a metafile drawn on white).
+    // The picture as an image of its own size (a metafile drawn on white, scaled down into
+    // DibMaxPixels when its own size holds more).
     QImage ToImage() const;
     // Draws the picture into target, scaled to fill it (used for printing).
     void DrawPicture(QPainter& painter, const QRectF& target) const;

@@ -1,3 +1,4 @@
+#include "DibDecoder.h"
 #include "PictureControl.h"
 #include "ViewFixtures.h"
 
@@ -180,6 +181,48 @@ TEST(TImage, CanvasStretchDrawOnEmptyControl)
     EXPECT_EQ(image.Format(), TPictureFormat::Bitmap);
     EXPECT_EQ(image.PictureSize(), QSize(40, 20));
     EXPECT_EQ(image.ToImage().pixel(20, 10), qRgb(0, 0, 255));
+}
+
+// A metafile of a few bytes whose window is 16384 x 16384 units, its left half red.
+QByteArray HugeWindowMetafile()
+{
+    QByteArray b;
+    const auto u16 = [&b](int v) {
+        b.append(static_cast<char>(v & 0xFF));
+        b.append(static_cast<char>((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(static_cast<int>(v & 0xFFFF));
+        u16(static_cast<int>(v >> 16));
+    };
+    u16(1), u16(9), u16(0x0300), u32(35), u16(1), u32(7), u16(0);
+    u32(5), u16(0x020C), u16(16384), u16(16384);                 // SetWindowExt
+    u32(7), u16(0x02FC), u16(0), u32(0x000000FF), u16(0);        // CreateBrushIndirect, solid red
+    u32(4), u16(0x012D), u16(0);                                 // SelectObject
+    u32(7), u16(0x041B), u16(16384), u16(8192), u16(0), u16(0);  // Rectangle, the left half
+    u32(3), u16(0);                                              // end
+    return b;
+}
+
+// The picture keeps its own size, but its canvas is bounded like a decoded image: drawn scaled
+// down into at most DibMaxPixels, the whole picture still in it.
+TEST(TImage, AHugeMetafileIsDrawnScaledIntoABoundedCanvas)
+{
+    TImage image;
+    ASSERT_TRUE(image.LoadFromBytes(HugeWindowMetafile(), TPictureFormat::Metafile));
+    EXPECT_EQ(image.PictureSize(), QSize(16384, 16384));
+    const QImage canvas = image.ToImage();
+    ASSERT_FALSE(canvas.isNull());
+    EXPECT_LE(std::int64_t{canvas.width()} * canvas.height(), DibMaxPixels);
+    EXPECT_EQ(canvas.width(), canvas.height());
+    EXPECT_GE(std::int64_t{canvas.width()} * canvas.height(), DibMaxPixels * 99 / 100);
+    EXPECT_EQ(canvas.pixel(canvas.width() / 4, canvas.height() / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(canvas.pixel(canvas.width() * 3 / 4, canvas.height() / 2), qRgb(255, 255, 255));
+
+    // A picture within the bound keeps its canvas at its own size.
+    TImage shapes;
+    ASSERT_TRUE(shapes.LoadFromFile(ViewsFixture("shapes.wmf")));
+    EXPECT_EQ(shapes.ToImage().size(), QSize(200, 100));
 }
 
 }  // namespace

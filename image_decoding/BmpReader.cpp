@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kBitFields = 3;
 
 bool FailBmp(TImageError code)
 {
@@ -90,15 +91,21 @@ bool ReadBmpFile()
     // image here rather than hand it to the display side.
     if (imageBytes <= 0 || header.Width <= 0 || header.Height == 0)
         return FailBmp(ieBadFormat);
-    if (header.Compression == 0 && static_cast<std::uint64_t>(imageBytes) < UncompressedBitsNeeded(header))
+    if (!ImageWithinSizeCap(header.Width, header.Height < 0 ? -std::int64_t{header.Height} : header.Height))
+        return FailBmp(ieNoMemory);
+    const bool bitFields = header.Compression == kBitFields && (header.BitCount == 16 || header.BitCount == 32);
+    if ((header.Compression == 0 || bitFields) &&
+        static_cast<std::uint64_t>(imageBytes) < UncompressedBitsNeeded(header))
         return FailBmp(ieBadFormat);
+    const std::size_t maskBytes = bitFields ? kBitFieldMaskBytes : 0;
 
     // Checked against the file before anything is allocated, so a lying header costs nothing.
     const std::int64_t fileSize = gLoad.SourceSize;
-    if (std::int64_t{colorBytes} > fileSize - static_cast<std::int64_t>(kFileHeaderSize + kInfoHeaderSize) ||
+    if (std::int64_t{colorBytes} + static_cast<std::int64_t>(maskBytes) >
+            fileSize - static_cast<std::int64_t>(kFileHeaderSize + kInfoHeaderSize) ||
         bfOffBits > fileSize || imageBytes > fileSize - bfOffBits)
         return FailBmp(ieRead);
-    const std::uint64_t blockSize = kInfoHeaderSize + colorBytes + static_cast<std::uint64_t>(imageBytes);
+    const std::uint64_t blockSize = kInfoHeaderSize + colorBytes + static_cast<std::uint64_t>(imageBytes) + maskBytes;
     if (!SizeWithinCap(blockSize))
         return FailBmp(ieNoMemory);
     gLoad.ImageBytes = static_cast<std::size_t>(imageBytes);
@@ -107,6 +114,11 @@ bool ReadBmpFile()
         return FailBmp(ieNoMemory);
     std::memcpy(gLoad.Dib, info, kInfoHeaderSize);
     if (colorBytes > 0 && SourceRead(gLoad.Dib + kInfoHeaderSize, colorBytes) < std::int64_t{colorBytes})
+        return FailBmp(ieRead);
+    // The masks follow the info header, where the table slot of 16 and 32 bits is empty; the
+    // block keeps them after its pixel data, so the pixels stay where every reader finds them.
+    std::uint8_t* maskSlot = gLoad.Dib + blockSize - maskBytes;
+    if (maskBytes > 0 && SourceRead(maskSlot, static_cast<std::int64_t>(maskBytes)) < std::int64_t{kBitFieldMaskBytes})
         return FailBmp(ieRead);
     if (!SourceSeek(bfOffBits) || SourceRead(gLoad.Dib + kInfoHeaderSize + colorBytes, imageBytes) < imageBytes)
         return FailBmp(ieRead);

@@ -6,8 +6,9 @@
 
 namespace {
 
-const char* const kBmpFiles[] = {"tool_rgb24.bmp", "tool_pal8.bmp", "tool_pal4.bmp", "tool_mono.bmp",
-                                 "tool_rle8.bmp",  "rle4.bmp",      "topdown24.bmp", "rgb16.bmp"};
+const char* const kBmpFiles[] = {"tool_rgb24.bmp", "tool_pal8.bmp",   "tool_pal4.bmp", "tool_mono.bmp",
+                                 "tool_rle8.bmp",  "rle4.bmp",        "topdown24.bmp", "rgb16.bmp",
+                                 "fields565.bmp",  "fields101010.bmp"};
 
 class BmpPixels : public testing::TestWithParam<const char*> {};
 

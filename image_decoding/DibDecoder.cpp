@@ -32,7 +32,8 @@ std::uint32_t ChannelValue(const TDibChannel& c, std::uint32_t pixel, TDibChanne
 {
     if (c.bits == 0)
         return 0;
-    const std::uint64_t v = (pixel & c.mask) >> c.shift;
+    // Only the mask's lowest run of bits counts, so that no mask can carry a value past 8 bits.
+    const std::uint64_t v = (std::uint64_t{pixel} >> c.shift) & ((std::uint64_t{1} << c.bits) - 1);
     // Either scale leaves an 8-bit channel as it is; this spares 32-bit rows their divisions.
     if (c.bits == 8)
         return static_cast<std::uint32_t>(v);
@@ -114,6 +115,20 @@ TDibCode ParsePackedHeader(std::span<const std::uint8_t> dib, const TDibOptions&
         d.colors[i] = kOpaqueBlack | (entry & 0x00FFFFFF);
     }
     d.bits = p.Rest();
+    // A bit-field block keeps its masks after the pixel data.
+    if (d.compression == 3) {
+        if (d.bits.size() < kBitFieldMaskBytes)
+            return TDibCode::Truncated;
+        TByteCursor m(d.bits.subspan(d.bits.size() - kBitFieldMaskBytes));
+        std::uint32_t r = 0, g = 0, b = 0;
+        m.ReadU32(r);
+        m.ReadU32(g);
+        m.ReadU32(b);
+        d.red = MakeChannel(r);
+        d.green = MakeChannel(g);
+        d.blue = MakeChannel(b);
+        d.bits = d.bits.first(d.bits.size() - kBitFieldMaskBytes);
+    }
     // The decoded image's rows are ints and its bytes per row too.
     if (d.width > 0x7FFFFFFF / 4 || d.height > 0x7FFFFFFF)
         return TDibCode::TooLarge;
@@ -355,7 +370,6 @@ TDibOptions PackedDibOptions()
 {
     TDibOptions o;
     o.packedBlock = true;
-    o.bitFields = false;
     o.runLengthTopDown = false;
     o.strictRuns = false;
     o.scale = TDibChannelScale::Truncated;
@@ -374,9 +388,8 @@ TDibCode ParseDib(std::span<const std::uint8_t> dib, const TDibOptions& options,
         return code;
     if (d.compression != 3)
         SetDefaultChannels(d);
-    // Four bytes an output pixel bounds what a lying header can make the caller allocate.
-    const std::uint64_t outputBytes = static_cast<std::uint64_t>(d.width) * static_cast<std::uint64_t>(d.height) * 4;
-    if (options.loaderSizeCap && !SizeWithinCap(outputBytes))
+    // The loader's cap, which it applied to this bitmap already: what it loads, this shows.
+    if (options.loaderSizeCap && !ImageWithinSizeCap(d.width, d.height))
         return TDibCode::TooLarge;
     // Checked before the caller allocates, so that a header alone costs nothing however large
     // a bitmap it claims.

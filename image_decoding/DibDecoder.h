@@ -18,6 +18,10 @@
 
 enum class TDibCode { Ok, Truncated, BadHeader, Unsupported, TooLarge };
 
+// The most pixels a bitmap may have, decoded by the loader or embedded in a document, and the
+// most a drawn picture's canvas holds. The screen takes 4 bytes a pixel, so this is a 128 MiB
+// image (the loader's block beside it at most as much again): room for a 30-megapixel photo,
+// while a file of a few bytes can no longer claim a gigabyte.
 inline constexpr std::int64_t DibMaxPixels = std::int64_t{1} << 25;
 
 // How a 16-bit or bit-field channel of n bits becomes 8 bits.
@@ -43,7 +47,7 @@ struct TDibOptions {
     // Caps on the bitmap's size; 0 is none.
     std::int64_t maxSide = 0;
     std::int64_t maxPixels = 0;
-    // Four bytes a pixel must be within the loader's size cap (SetImageSizeCap).
+    // The loader's size cap (ImageWithinSizeCap) bounds the bitmap.
     bool loaderSizeCap = false;
     // Run-length data past a megapixel must bring a byte per 4096 pixels (its size does not
     // bound the bitmap's, but every pixel is allocated all the same).

@@ -131,7 +131,11 @@ TEST(DibDecoder, HeaderAndCompressionRulesDifferByOptions)
         {"size_field_past_data", Cat(InfoHeader(1, 1, 24, 0, 0, 99), pixel24), TDibCode::Truncated, TDibCode::Ok},
         {"odd_size_field", Cat(InfoHeader(1, 1, 24, 0, 0, 13), pixel24), TDibCode::BadHeader, TDibCode::Ok},
         {"core_header", Cat(Cat(core, pixel24), std::vector<std::uint8_t>(40)), TDibCode::Ok, TDibCode::BadHeader},
-        {"bit_fields", Cat(Cat(InfoHeader(1, 1, 16, 3), masks), {0, 0, 0, 0}), TDibCode::Ok, TDibCode::Unsupported},
+        // A packed block keeps the masks after its pixels; either way they must be there.
+        {"bit_fields", Cat(Cat(InfoHeader(1, 1, 16, 3), masks), {0, 0, 0, 0}), TDibCode::Ok, TDibCode::Ok},
+        {"bit_fields_packed", Cat(Cat(InfoHeader(1, 1, 16, 3), {0, 0, 0, 0}), masks), TDibCode::Ok, TDibCode::Ok},
+        {"bit_fields_without_masks", Cat(InfoHeader(1, 1, 16, 3), {0, 0, 0, 0}), TDibCode::Truncated,
+         TDibCode::Truncated},
         {"rle_top_down", WithTable(InfoHeader(1, -1, 8, 1, 1), {0}, 1, {0, 1}), TDibCode::Ok, TDibCode::Unsupported},
         {"short_bits", InfoHeader(2, 2, 24, 0), TDibCode::Truncated, TDibCode::Truncated},
         {"beyond_side_cap", WithTable(InfoHeader(70000, 1, 8, 1), {}, 256, {0, 1}), TDibCode::TooLarge, TDibCode::Ok},

@@ -31,8 +31,9 @@ QPixmap DibToBitmap(TPackedDib dib)
 {
     if (!dib || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
-    const QImage image = DibToImage({dib, DibBlockSize(dib)});
+    QImage image = DibToImage({dib, DibBlockSize(dib)});
     if (image.isNull())
         return {};
-    return QPixmap::fromImage(image);
+    // Moved, so that the pixmap may take the image's memory instead of a second copy.
+    return QPixmap::fromImage(std::move(image));
 }

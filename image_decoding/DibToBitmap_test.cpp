@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace {
@@ -54,7 +56,7 @@ TEST(DibToImage, RefusesBlocksItCannotShow)
         {"two planes", Block(2, 2, 4, 0, std::vector<std::uint8_t>(8), 0, 2)},
         {"two bits", Block(2, 2, 2, 0, std::vector<std::uint8_t>(8))},
         {"no bits", Block(2, 2, 0, 0, std::vector<std::uint8_t>(8))},
-        {"bit fields", Block(2, 2, 16, 3, std::vector<std::uint8_t>(16))},
+        {"bit fields short of their masks", Block(2, 2, 16, 3, std::vector<std::uint8_t>(16))},
         {"rle8 of four bits", Block(2, 2, 4, 1, {0, 1})},
         {"rle4 of eight bits", Block(2, 2, 8, 2, {0, 1})},
         {"top-down rle", Block(2, -2, 8, 1, {0, 1})},
@@ -152,6 +154,32 @@ TEST(DibToBitmap, EveryReaderShowsItsReferencePixels)
                                                     ReadPnm(FixturePath(std::string(name) + ".ppm")));
         EXPECT_GE(difference, 0);
         EXPECT_LE(difference, tolerance);
+        FreeImageDib(dib);
+    }
+}
+
+// One cap serves both sides: whatever the loader decodes the display side shows, and an image
+// one pixel's worth over the cap is refused by both, the loader with 129.
+TEST(DibToBitmap, LoaderAndDisplayShareOneSizeCap)
+{
+    const std::uint64_t cap = ImageSizeCap();
+    for (const char* name : {"tool_256.gif", "tool_color.jpg", "tool_grey.jpg", "tool_pal256.pcx", "tool_rgb24.tga",
+                             "tool_pal8.bmp", "tool_mono.bmp", "fields565.bmp"}) {
+        SCOPED_TRACE(name);
+        TPackedDib dib = LoadImageDib(FixturePath(name).c_str(), 1);
+        ASSERT_NE(dib, nullptr);
+        const std::uint64_t pixels = std::uint64_t(DibWidth(dib)) * std::uint64_t(std::abs(DibHeight(dib)));
+        const std::span<const std::uint8_t> block(dib, DibBlockSize(dib));
+        for (const std::uint64_t limit : {4 * pixels, 4 * pixels - 1}) {
+            SetImageSizeCap(limit);
+            const bool shown = !DibToImage(block).isNull();
+            TPackedDib again = LoadImageDib(FixturePath(name).c_str(), 1);
+            EXPECT_EQ(again != nullptr, shown) << limit;
+            EXPECT_EQ(shown, limit == 4 * pixels) << limit;
+            EXPECT_EQ(ImageError, shown ? ieNone : ieNoMemory);
+            FreeImageDib(again);
+        }
+        SetImageSizeCap(cap);
         FreeImageDib(dib);
     }
 }

@@ -295,6 +295,10 @@ bool ReadGifImage()
         FinishLoad(ieBadFormat);
         return false;
     }
+    if (!ImageWithinSizeCap(width, height)) {
+        FinishLoad(ieNoMemory);
+        return false;
+    }
     s.Capacity = std::size_t{width} * height;
     s.LineLength = width;
     if (!AllocPixelBuffer()) {

@@ -1,6 +1,7 @@
 #include "ImageLoader_p.h"
 
 #include "ByteCursor.h"
+#include "DibDecoder.h"
 #include "Memory.h"
 
 #include <cmath>
@@ -26,7 +27,11 @@ namespace {
 // its header for where the block ends. 16 bytes keep the header as aligned as malloc's.
 constexpr std::size_t kBlockPrefix = 16;
 
-std::uint64_t gSizeCap = std::uint64_t{1} << 30;
+std::uint64_t gSizeCap = static_cast<std::uint64_t>(DibMaxPixels) * kDisplayBytesPerPixel;
+
+// Beside an image's pixels, a block or a file holds headers, a colour table of up to 1 KiB, the
+// bit-field masks, a Targa footer: an image at the cap still loads.
+constexpr std::uint64_t kRoomBesidePixels = 64 * 1024;
 
 // Set while a load runs. The JPEG warning box runs an event loop, and a repaint from there may
 // ask for another load; that one fails instead of clearing the state of the waiting one.
@@ -239,7 +244,17 @@ std::uint64_t ImageSizeCap()
 
 bool SizeWithinCap(std::uint64_t bytes)
 {
-    return bytes <= gSizeCap && bytes <= std::numeric_limits<std::size_t>::max() - kBlockPrefix;
+    return bytes <= gSizeCap + kRoomBesidePixels && bytes <= std::numeric_limits<std::size_t>::max() - kBlockPrefix;
+}
+
+bool ImageWithinSizeCap(std::int64_t width, std::int64_t height)
+{
+    if (width < 0 || height < 0)
+        return false;
+    const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+    // Divided rather than multiplied, so that no size can wrap.
+    const std::uint64_t pixels = gSizeCap / kDisplayBytesPerPixel;
+    return w == 0 || h <= pixels / w;
 }
 
 bool ReadDibInfoHeader(std::span<const std::uint8_t> bytes, TDibInfoHeader& info)

@@ -16,8 +16,11 @@ struct TByteSource;
 // One block: a 40-byte info header, a colour table of 4-byte entries (blue, green, red, 0)
 // when bit count × planes is at most 8, then the pixel data. It belongs to whoever got it from
 // LoadImageDib and is released only through FreeImageDib. The block knows its own size
-// (DibBlockSize), so code that reads it never trusts the header alone.
+// (DibBlockSize), so code that reads it never trusts the header alone. A bit-field bitmap
+// (compression 3, 16 or 32 bits) keeps its red, green and blue masks in the block's last
+// kBitFieldMaskBytes, after the pixel data, which thus start where they do for any bitmap.
 using TPackedDib = std::uint8_t*;
+inline constexpr std::size_t kBitFieldMaskBytes = 12;
 
 using TImageError = std::uint16_t;
 inline constexpr TImageError ieNone = 0;
@@ -79,8 +82,11 @@ std::uint32_t GetDibDimensions(TPackedDib dib);
 // Bytes in the block (0 for none).
 std::size_t DibBlockSize(TPackedDib dib);
 
-// Largest block (and decoded-pixel buffer) a load may allocate; a larger image gives 129.
-// The default suits a desktop viewer; fuzzers lower it.
+// The one size cap of the loader and the display side, in bytes of the image on the screen,
+// which takes kDisplayBytesPerPixel a pixel whatever the file's depth. An image past it gives
+// 129 when loaded, and DibToBitmap refuses it; a load's blocks and buffers stay within it too.
+// The default is DibMaxPixels pixels (DibDecoder.h); fuzzers lower it.
+inline constexpr std::uint64_t kDisplayBytesPerPixel = 4;
 void SetImageSizeCap(std::uint64_t bytes);
 std::uint64_t ImageSizeCap();
 

@@ -130,8 +130,12 @@ inline void WriteDecodedByte(std::uint32_t value)
     MoveStageToPixels(value);
 }
 
-// Whether a decoded-pixel buffer or a block of this many bytes may be allocated.
+// Whether a decoded-pixel buffer or a block of this many bytes may be allocated: the cap, with
+// room beside the pixels for headers, tables and trailers.
 bool SizeWithinCap(std::uint64_t bytes);
+// Whether an image of this size is within the cap, at the display's bytes a pixel. Every reader
+// asks before it allocates, and the display side asks the same, so each shows what loads.
+bool ImageWithinSizeCap(std::int64_t width, std::int64_t height);
 
 // A zero-filled block with the info header set and the palette's entries in the table.
 TPackedDib CreateDib(const std::uint8_t (*palette)[3], std::int64_t width, std::int64_t height, std::size_t imageSize,

@@ -170,7 +170,11 @@ TImageError JpegDecode()
     jpeg_calc_output_dimensions(&j.cinfo);
     const std::uint64_t imageBytes = DibImageSize(j.cinfo.output_width, j.cinfo.output_height, s.BitsPerPixel);
     s.HeaderBytes = 40 + 4 * std::size_t{s.Colors};
-    if (j.cinfo.output_width == 0 || j.cinfo.output_height == 0 || !SizeWithinCap(imageBytes + s.HeaderBytes)) {
+    // Checked before decoding starts: a few bytes may claim a frame of any size, and the
+    // library would fill all of it, asking the user first about the data the file lacks.
+    if (j.cinfo.output_width == 0 || j.cinfo.output_height == 0 ||
+        !ImageWithinSizeCap(j.cinfo.output_width, j.cinfo.output_height) ||
+        !SizeWithinCap(imageBytes + s.HeaderBytes)) {
         jpeg_destroy_decompress(&j.cinfo);
         return j.cinfo.output_width == 0 || j.cinfo.output_height == 0 ? ieRead : ieNoMemory;
     }
@@ -219,6 +223,11 @@ TImageError JpegDecode()
 
 }  // namespace
 
+// The codes follow the library's version 6a message table. This library numbers its messages
+// otherwise (from "Input file read error" on one higher, and more at the end), so the map goes
+// by name. Of the messages that table lacks, the warnings and traces are warnings like the
+// others, the coefficient and Huffman table checks are damaged data like the rest, and the
+// errors added since are other messages.
 TImageError JpegErrorToCode(int messageCode)
 {
     if ((messageCode >= JTRC_16BIT_TABLES && messageCode <= JWRN_TOO_MUCH_DATA) || messageCode == JWRN_ARITH_BAD_CODE ||
@@ -233,13 +242,16 @@ TImageError JpegErrorToCode(int messageCode)
     case JERR_BAD_COMPONENT_ID:
     case JERR_BAD_DCT_COEF:
     case JERR_BAD_HUFF_TABLE:
-    case JERR_BAD_J_COLORSPACE:
     case JERR_BAD_LENGTH:
     case JERR_BAD_MCU_SIZE:
+    case JERR_BAD_PRECISION:
     case JERR_BAD_PROGRESSION:
+    case JERR_BAD_PROG_SCRIPT:
     case JERR_BAD_SAMPLING:
-    case JERR_CANT_SUSPEND:
+    case JERR_BAD_SCAN_SCRIPT:
+    case JERR_BAD_STATE:
     case JERR_COMPONENT_COUNT:
+    case JERR_CONVERSION_NOTIMPL:
     case JERR_DAC_INDEX:
     case JERR_DAC_VALUE:
     case JERR_DHT_INDEX:
@@ -250,32 +262,29 @@ TImageError JpegErrorToCode(int messageCode)
     case JERR_HUFF_CLEN_OVERFLOW:
     case JERR_HUFF_MISSING_CODE:
     case JERR_INPUT_EMPTY:
-    case JERR_NO_ARITH_TABLE:
-    case JERR_NO_HUFF_TABLE:
-    case JERR_NO_IMAGE:
-    case JERR_NO_QUANT_TABLE:
+    case JERR_MISSING_DATA:
+    case JERR_MODE_CHANGE:
+    case JERR_QUANT_COMPONENTS:
     case JERR_SOF_DUPLICATE:
     case JERR_SOF_NO_SOS:
+    case JERR_SOF_UNSUPPORTED:
     case JERR_SOI_DUPLICATE:
     case JERR_SOS_NO_SOF:
-    case JERR_TFILE_READ:
-    case JERR_TFILE_SEEK:
     case JERR_TOO_LITTLE_DATA:
-    case JERR_BAD_DROP_SAMPLING: return ieRead;
+    case JERR_UNKNOWN_MARKER: return ieRead;
     case JERR_FILE_WRITE: return ieWrite;
     // Features the decoder lacks, and files that are not JPEG.
     case JERR_ARITH_NOTIMPL:
-    case JERR_BAD_PRECISION:
     case JERR_CCIR601_NOTIMPL:
-    case JERR_CONVERSION_NOTIMPL:
     case JERR_FRACT_SAMPLE_NOTIMPL:
     case JERR_IMAGE_TOO_BIG:
     case JERR_NOTIMPL:
     case JERR_NOT_COMPILED:
+    case JERR_NO_BACKING_STORE:
+    case JERR_NO_HUFF_TABLE:
+    case JERR_NO_IMAGE:
+    case JERR_NO_QUANT_TABLE:
     case JERR_NO_SOI:
-    case JERR_QUANT_COMPONENTS:
-    case JERR_SOF_UNSUPPORTED:
-    case JERR_UNKNOWN_MARKER:
     case JERR_WIDTH_OVERFLOW: return ieUnsupported;
     case JERR_INPUT_EOF: return iePrematureEnd;
     default: return ieJpegOther;

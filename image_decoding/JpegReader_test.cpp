@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// jerror.h lists the arithmetic-coding messages only after jpeglib.h's configuration.
+#include <jerror.h>
 
 namespace {
 
@@ -125,39 +129,180 @@ TEST(JpegReader, LoadStartedFromTheWarningFailsCleanlyAndTheFirstGoesOn)
     FreeImageDib(later);
 }
 
-TEST(JpegReader, MessagesMapByName)
+// Every message of the library's jerror.h, by name, with the code the loader gives it. The
+// codes follow the version 6a message table; this library numbers its messages differently
+// (from "Input file read error" on one higher), so only the names carry over. Messages that
+// table lacks: the warnings and traces give 128 like the others, the two data errors 134, the
+// errors added after it 255.
+const struct TJpegMessageRow {
+    int Message;
+    TImageError Code;
+} kJpegMessageRows[] = {
+    {JMSG_NOMESSAGE, ieJpegOther},
+    {JERR_ARITH_NOTIMPL, ieUnsupported},
+    {JERR_BAD_ALIGN_TYPE, ieJpegOther},
+    {JERR_BAD_ALLOC_CHUNK, ieJpegOther},
+    {JERR_BAD_BUFFER_MODE, ieJpegOther},
+    {JERR_BAD_COMPONENT_ID, ieRead},
+    {JERR_BAD_DCT_COEF, ieRead},
+    {JERR_BAD_DCTSIZE, ieJpegOther},
+    {JERR_BAD_HUFF_TABLE, ieRead},
+    {JERR_BAD_IN_COLORSPACE, ieJpegOther},
+    {JERR_BAD_J_COLORSPACE, ieJpegOther},
+    {JERR_BAD_LENGTH, ieRead},
+    {JERR_BAD_LIB_VERSION, ieJpegOther},
+    {JERR_BAD_MCU_SIZE, ieRead},
+    {JERR_BAD_POOL_ID, ieJpegOther},
+    {JERR_BAD_PRECISION, ieRead},
+    {JERR_BAD_PROGRESSION, ieRead},
+    {JERR_BAD_PROG_SCRIPT, ieRead},
+    {JERR_BAD_SAMPLING, ieRead},
+    {JERR_BAD_SCAN_SCRIPT, ieRead},
+    {JERR_BAD_STATE, ieRead},
+    {JERR_BAD_STRUCT_SIZE, ieJpegOther},
+    {JERR_BAD_VIRTUAL_ACCESS, ieNoMemory},
+    {JERR_BUFFER_SIZE, ieJpegOther},
+    {JERR_CANT_SUSPEND, ieJpegOther},
+    {JERR_CCIR601_NOTIMPL, ieUnsupported},
+    {JERR_COMPONENT_COUNT, ieRead},
+    {JERR_CONVERSION_NOTIMPL, ieRead},
+    {JERR_DAC_INDEX, ieRead},
+    {JERR_DAC_VALUE, ieRead},
+    {JERR_DHT_INDEX, ieRead},
+    {JERR_DQT_INDEX, ieRead},
+    {JERR_EMPTY_IMAGE, ieRead},
+    {JERR_EMS_READ, ieJpegOther},
+    {JERR_EMS_WRITE, ieJpegOther},
+    {JERR_EOI_EXPECTED, ieRead},
+    {JERR_FILE_READ, ieRead},
+    {JERR_FILE_WRITE, ieWrite},
+    {JERR_FRACT_SAMPLE_NOTIMPL, ieUnsupported},
+    {JERR_HUFF_CLEN_OVERFLOW, ieRead},
+    {JERR_HUFF_MISSING_CODE, ieRead},
+    {JERR_IMAGE_TOO_BIG, ieUnsupported},
+    {JERR_INPUT_EMPTY, ieRead},
+    {JERR_INPUT_EOF, iePrematureEnd},
+    {JERR_MISMATCHED_QUANT_TABLE, ieBadFormat},
+    {JERR_MISSING_DATA, ieRead},
+    {JERR_MODE_CHANGE, ieRead},
+    {JERR_NOTIMPL, ieUnsupported},
+    {JERR_NOT_COMPILED, ieUnsupported},
+    {JERR_NO_BACKING_STORE, ieUnsupported},
+    {JERR_NO_HUFF_TABLE, ieUnsupported},
+    {JERR_NO_IMAGE, ieUnsupported},
+    {JERR_NO_QUANT_TABLE, ieUnsupported},
+    {JERR_NO_SOI, ieUnsupported},
+    {JERR_OUT_OF_MEMORY, ieNoMemory},
+    {JERR_QUANT_COMPONENTS, ieRead},
+    {JERR_QUANT_FEW_COLORS, ieJpegOther},
+    {JERR_QUANT_MANY_COLORS, ieJpegOther},
+    {JERR_SOF_DUPLICATE, ieRead},
+    {JERR_SOF_NO_SOS, ieRead},
+    {JERR_SOF_UNSUPPORTED, ieRead},
+    {JERR_SOI_DUPLICATE, ieRead},
+    {JERR_SOS_NO_SOF, ieRead},
+    {JERR_TFILE_CREATE, ieJpegOther},
+    {JERR_TFILE_READ, ieJpegOther},
+    {JERR_TFILE_SEEK, ieJpegOther},
+    {JERR_TFILE_WRITE, ieJpegOther},
+    {JERR_TOO_LITTLE_DATA, ieRead},
+    {JERR_UNKNOWN_MARKER, ieRead},
+    {JERR_VIRTUAL_BUG, ieNoMemory},
+    {JERR_WIDTH_OVERFLOW, ieUnsupported},
+    {JERR_XMS_READ, ieJpegOther},
+    {JERR_XMS_WRITE, ieJpegOther},
+    {JMSG_COPYRIGHT, ieJpegOther},
+    {JMSG_VERSION, ieJpegOther},
+    {JTRC_16BIT_TABLES, ieCancelled},
+    {JTRC_ADOBE, ieCancelled},
+    {JTRC_APP0, ieCancelled},
+    {JTRC_APP14, ieCancelled},
+    {JTRC_DAC, ieCancelled},
+    {JTRC_DHT, ieCancelled},
+    {JTRC_DQT, ieCancelled},
+    {JTRC_DRI, ieCancelled},
+    {JTRC_EMS_CLOSE, ieCancelled},
+    {JTRC_EMS_OPEN, ieCancelled},
+    {JTRC_EOI, ieCancelled},
+    {JTRC_HUFFBITS, ieCancelled},
+    {JTRC_JFIF, ieCancelled},
+    {JTRC_JFIF_BADTHUMBNAILSIZE, ieCancelled},
+    {JTRC_JFIF_EXTENSION, ieCancelled},
+    {JTRC_JFIF_THUMBNAIL, ieCancelled},
+    {JTRC_MISC_MARKER, ieCancelled},
+    {JTRC_PARMLESS_MARKER, ieCancelled},
+    {JTRC_QUANTVALS, ieCancelled},
+    {JTRC_QUANT_3_NCOLORS, ieCancelled},
+    {JTRC_QUANT_NCOLORS, ieCancelled},
+    {JTRC_QUANT_SELECTED, ieCancelled},
+    {JTRC_RECOVERY_ACTION, ieCancelled},
+    {JTRC_RST, ieCancelled},
+    {JTRC_SMOOTH_NOTIMPL, ieCancelled},
+    {JTRC_SOF, ieCancelled},
+    {JTRC_SOF_COMPONENT, ieCancelled},
+    {JTRC_SOI, ieCancelled},
+    {JTRC_SOS, ieCancelled},
+    {JTRC_SOS_COMPONENT, ieCancelled},
+    {JTRC_SOS_PARAMS, ieCancelled},
+    {JTRC_TFILE_CLOSE, ieCancelled},
+    {JTRC_TFILE_OPEN, ieCancelled},
+    {JTRC_THUMB_JPEG, ieCancelled},
+    {JTRC_THUMB_PALETTE, ieCancelled},
+    {JTRC_THUMB_RGB, ieCancelled},
+    {JTRC_UNKNOWN_IDS, ieCancelled},
+    {JTRC_XMS_CLOSE, ieCancelled},
+    {JTRC_XMS_OPEN, ieCancelled},
+    {JWRN_ADOBE_XFORM, ieCancelled},
+    {JWRN_BOGUS_PROGRESSION, ieCancelled},
+    {JWRN_EXTRANEOUS_DATA, ieCancelled},
+    {JWRN_HIT_MARKER, ieCancelled},
+    {JWRN_HUFF_BAD_CODE, ieCancelled},
+    {JWRN_JFIF_MAJOR, ieCancelled},
+    {JWRN_JPEG_EOF, ieCancelled},
+    {JWRN_MUST_RESYNC, ieCancelled},
+    {JWRN_NOT_SEQUENTIAL, ieCancelled},
+    {JWRN_TOO_MUCH_DATA, ieCancelled},
+    {JERR_BAD_CROP_SPEC, ieJpegOther},
+    {JERR_NO_ARITH_TABLE, ieJpegOther},
+    {JWRN_ARITH_BAD_CODE, ieCancelled},
+    {JWRN_BOGUS_ICC, ieCancelled},
+    {JERR_BAD_DROP_SAMPLING, ieJpegOther},
+};
+
+TEST(JpegReader, EveryLibraryMessageMapsByName)
 {
-    struct {
-        int Message;
-        TImageError Code;
-    } rows[] = {
-        {JTRC_16BIT_TABLES, ieCancelled},
-        {JTRC_SOF, ieCancelled},
-        {JWRN_JPEG_EOF, ieCancelled},
-        {JWRN_TOO_MUCH_DATA, ieCancelled},
-        {JWRN_HUFF_BAD_CODE, ieCancelled},
-        {JERR_OUT_OF_MEMORY, ieNoMemory},
-        {JERR_BAD_VIRTUAL_ACCESS, ieNoMemory},
-        {JERR_VIRTUAL_BUG, ieNoMemory},
-        {JERR_MISMATCHED_QUANT_TABLE, ieBadFormat},
-        {JERR_FILE_READ, ieRead},
-        {JERR_INPUT_EMPTY, ieRead},
-        {JERR_SOF_NO_SOS, ieRead},
-        {JERR_HUFF_CLEN_OVERFLOW, ieRead},
-        {JERR_BAD_LENGTH, ieRead},
-        {JERR_FILE_WRITE, ieWrite},
-        {JERR_ARITH_NOTIMPL, ieUnsupported},
-        {JERR_NOT_COMPILED, ieUnsupported},
-        {JERR_NO_SOI, ieUnsupported},
-        {JERR_WIDTH_OVERFLOW, ieUnsupported},
-        {JERR_INPUT_EOF, iePrematureEnd},
-        {JMSG_NOMESSAGE, ieJpegOther},
-        {JERR_BAD_STATE, ieJpegOther},
-        {JMSG_COPYRIGHT, ieJpegOther},
-        {JMSG_LASTMSGCODE + 5, ieJpegOther},
-    };
-    for (const auto& row : rows)
+    // The table names every message this jerror.h defines, each once.
+    std::vector<int> listed;
+    for (const TJpegMessageRow& row : kJpegMessageRows)
+        listed.push_back(row.Message);
+    std::sort(listed.begin(), listed.end());
+    std::vector<int> all(JMSG_LASTMSGCODE);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(listed, all);
+
+    for (const TJpegMessageRow& row : kJpegMessageRows)
         EXPECT_EQ(JpegErrorToCode(row.Message), row.Code) << row.Message;
+    // Numbers past the table, and ones no message has.
+    EXPECT_EQ(JpegErrorToCode(JMSG_LASTMSGCODE), ieJpegOther);
+    EXPECT_EQ(JpegErrorToCode(JMSG_LASTMSGCODE + 5), ieJpegOther);
+    EXPECT_EQ(JpegErrorToCode(-1), ieJpegOther);
+}
+
+// A few hundred bytes that claim 16000 x 16000 pixels: refused by the size cap before any
+// decoding, so no warning box asks about data the file never had.
+TEST(JpegReader, AFrameBeyondTheSizeCapIsRefusedBeforeDecoding)
+{
+    int warnings = 0;
+    SetJpegWarningHook([&warnings](const std::string&, const std::string&) {
+        ++warnings;
+        return true;
+    });
+    TPackedDib dib = LoadImageDib(FixturePath("huge_frame.jpg").c_str(), 1);
+    EXPECT_EQ(dib, nullptr);
+    EXPECT_EQ(ImageError, ieNoMemory);
+    EXPECT_EQ(warnings, 0);
+    FreeImageDib(dib);
+    SetJpegWarningHook({});
 }
 
 TEST(JpegReader, CorruptDataIsAWarningOrACode)

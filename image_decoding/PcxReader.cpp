@@ -219,7 +219,8 @@ bool ReadPcxFile()
     const std::uint64_t imageBytes = DibImageSize(h.Width, h.Height, s.BitsPerPixel);
     s.HeaderBytes = 40 + (s.BitsPerPixel < 9 ? 4 * std::size_t{s.Colors} : 0);
     const std::uint64_t capacity = std::uint64_t{h.Height} * h.BytesPerLine * h.Planes;
-    if (!SizeWithinCap(imageBytes + s.HeaderBytes) || !SizeWithinCap(capacity)) {
+    if (!ImageWithinSizeCap(h.Width, h.Height) || !SizeWithinCap(imageBytes + s.HeaderBytes) ||
+        !SizeWithinCap(capacity)) {
         FinishLoad(ieNoMemory);
         return false;
     }

@@ -159,7 +159,7 @@ bool ReadTgaFile()
     s.Colors = 0;
     const std::uint64_t imageBytes = DibImageSize(h.Width, h.Height, 24);
     const std::uint64_t capacity = std::uint64_t{h.Height} * 3 * h.Width;
-    if (!SizeWithinCap(imageBytes + 40) || !SizeWithinCap(capacity)) {
+    if (!ImageWithinSizeCap(h.Width, h.Height) || !SizeWithinCap(imageBytes + 40) || !SizeWithinCap(capacity)) {
         FinishLoad(ieNoMemory);
         return false;
     }

@@ -20,7 +20,14 @@ bool ParentExists(const std::string& path)
     return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int gInjectedOpenError = 0;
+
 }  // namespace
+
+void InjectOpenError(int osError)
+{
+    gInjectedOpenError = osError;
+}
 
 int OpenErrorToCode(int osError)
 {
@@ -34,6 +41,11 @@ int OpenErrorToCode(int osError)
     case EACCES:
     case EPERM:
     case EISDIR: return 5;
+    // These system numbers are the codes above, with another meaning: a failing disk (EIO is 5)
+    // must not read as "access denied". They report the Windows code of a device error.
+    case ESRCH:
+    case EINTR:
+    case EIO: return kIoDeviceErrorCode;
     default: return osError;
     }
 }
@@ -66,9 +78,9 @@ int TReadOnlyFile::Open(const std::string& path)
         return 2;
     // O_NONBLOCK keeps a FIFO without a writer from blocking the open; the file is refused
     // below unless it is regular, and regular files ignore the flag when read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = gInjectedOpenError != 0 ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        lastError_ = errno;
+        lastError_ = gInjectedOpenError != 0 ? gInjectedOpenError : errno;
         if (lastError_ == ENOENT && !ParentExists(path))
             return 3;
         return OpenErrorToCode(lastError_);

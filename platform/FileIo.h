@@ -2,16 +2,25 @@
 // Read-only access to the files the program views. Only regular files open, and opening never
 // blocks (a FIFO or a device is refused before anything reads it). Errors come back as the
 // DOS-style codes the program reports: 2 file not found, 3 path not found or invalid name,
-// 4 too many open files, 5 access denied; any other failure keeps the system's error number.
+// 4 too many open files, 5 access denied; any other failure keeps the system's error number,
+// except the few numbers that would read as one of those four (EIO is 5), which give 1117.
 // No Qt here: the format readers use this too.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// Windows' ERROR_IO_DEVICE. A device error (EIO) reports it, and so do the other two system
+// numbers that equal one of the codes 2 to 5 (ESRCH 3, EINTR 4), so none reads as what it is not.
+inline constexpr int kIoDeviceErrorCode = 1117;
+
 // Maps an errno value to the codes above (ENOENT 2; ENOTDIR, ENAMETOOLONG, ELOOP 3; EMFILE,
-// ENFILE 4; EACCES, EPERM, EISDIR 5; anything else unchanged).
+// ENFILE 4; EACCES, EPERM, EISDIR 5; EIO, EINTR, ESRCH 1117; anything else unchanged).
 int OpenErrorToCode(int osError);
+
+// Test seam: while osError is nonzero, every TReadOnlyFile::Open fails as if the system had
+// refused it with that error number. 0 turns it off.
+void InjectOpenError(int osError);
 
 class TReadOnlyFile {
 public:

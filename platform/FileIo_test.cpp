@@ -53,7 +53,37 @@ TEST_F(FileIoTest, OpenErrorsMapToCodes)
     EXPECT_EQ(OpenErrorToCode(EMFILE), 4);
     EXPECT_EQ(OpenErrorToCode(ENFILE), 4);
     EXPECT_EQ(OpenErrorToCode(EPERM), 5);
-    EXPECT_EQ(OpenErrorToCode(EIO), EIO);
+}
+
+// Only the four failures the viewer names get its codes 2 to 5; any other keeps a number that
+// none of them uses, so that a failing disk never reads as "access denied".
+TEST_F(FileIoTest, OtherOpenFailuresKeepACodeOfTheirOwn)
+{
+    const struct {
+        int osError;
+        int code;
+    } rows[] = {
+        {ENOENT, 2},      {ENOTDIR, 3},   {ENAMETOOLONG, 3}, {ELOOP, 3},
+        {EMFILE, 4},      {ENFILE, 4},    {EACCES, 5},       {EPERM, 5},
+        {EISDIR, 5},      {EIO, 1117},    {EINTR, 1117},     {ESRCH, 1117},
+        {ENXIO, ENXIO},   {EROFS, EROFS}, {ENOSPC, ENOSPC},  {EOVERFLOW, EOVERFLOW},
+        {ENOMEM, ENOMEM},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.osError);
+        EXPECT_EQ(OpenErrorToCode(row.osError), row.code);
+    }
+
+    // The system's failure injected into a real open: the code is the mapped one, the system's
+    // number stays in LastError, and the file stays closed.
+    const std::string path = (dir_ / "data.bin").string();
+    InjectOpenError(EIO);
+    TReadOnlyFile file;
+    EXPECT_EQ(file.Open(path), 1117);
+    EXPECT_EQ(file.LastError(), EIO);
+    EXPECT_FALSE(file.IsOpen());
+    InjectOpenError(0);
+    EXPECT_EQ(file.Open(path), 0);
 }
 
 TEST_F(FileIoTest, PositionedReadsAreShortAtTheEnd)

@@ -12,6 +12,8 @@ QString ViewOpenErrorReason(int code)
     case 3: return QStringLiteral("The system cannot find the path specified.");
     case 4: return QStringLiteral("The system cannot open the file.");
     case 5: return QStringLiteral("Access is denied.");
+    case kIoDeviceErrorCode:
+        return QStringLiteral("The request could not be performed because of an I/O device error.");
     default: return QString::fromLocal8Bit(std::strerror(code));
     }
 }

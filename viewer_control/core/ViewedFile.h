@@ -59,7 +59,7 @@ public:
     void StoreTheByte(std::uint8_t value) { theByte_ = value; }  // takes effect at the next open
 
     // open and close
-    // Opens path exactly as given: 0, or the code of FileIo.h (2, 3, 4, 5 or the system's error).
+    // Opens path exactly as given: 0, or the code of FileIo.h (2, 3, 4, 5, 1117 or the system's error).
     int Open(const std::string& path);
     // Opens any byte source of the given size (the fuzz target and the tests of failing reads).
     int OpenSource(TByteReader reader, std::int64_t size);

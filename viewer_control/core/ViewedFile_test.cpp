@@ -227,6 +227,15 @@ TEST(ViewedFile, OpenErrorsGiveTheirCodesAndLeaveItClosed)
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(file.ModeLineCount(), 0);
     }
+    // A disk that fails (EIO, the number of "access denied") keeps a code of its own, which
+    // the viewer reports as "Viewer triggered I/O error 1117".
+    const std::string plain = WriteTempFile("plain.txt", Bytes("x"));
+    InjectOpenError(EIO);
+    TViewedFile file;
+    EXPECT_EQ(file.Open(plain), kIoDeviceErrorCode);
+    EXPECT_FALSE(file.IsOpen());
+    InjectOpenError(0);
+    EXPECT_EQ(file.Open(plain), 0);
 }
 
 TEST(ViewedFile, NameIsOpenedAsGiven)
