@@ -389,6 +389,13 @@ TEST(TRichEdit, LinesFollowEditsOfALoadedText)
         }
         ExpectLinesOf(edit, edit.toPlainText());
     }
+    // Text the program sets in place of the loaded one.
+    TRichEdit edit;
+    edit.LoadFromBytes(bytes);
+    edit.setPlainText("x\ny\n\nz");
+    ExpectLinesOf(edit, "x\ny\n\nz");
+    edit.clear();
+    ExpectLinesOf(edit, "");
 }
 
 TEST(TRichEdit, TooLargeFilesNameTheViewsThatPageThroughThem)
