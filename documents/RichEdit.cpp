@@ -30,6 +30,12 @@ constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
 // that an edit or a click lays out little again.
 constexpr int kLinesPerParagraph = 64;
 constexpr int kParagraphChars = 16384;
+// A line longer than this is cut into paragraphs of this length: the layout of a paragraph with
+// no place to break it takes time growing with the square of its length. The paragraphs after a
+// cut have the user state kContinuesLine, so that the cut counts as no line break. A user state,
+// unlike a format, stays with its paragraph: one split off by a typed break starts a line.
+constexpr int kLongLineChars = 16384;
+constexpr int kContinuesLine = 1;
 
 bool IsLineBreak(QChar c)
 {
@@ -41,7 +47,8 @@ bool IsLineBreak(QChar c)
 // Every line break (CR LF, lone CR, LF, and the Unicode line and paragraph separators) is written
 // as one mark; the mark is a paragraph end when breakParagraphs is on, else a line separator
 // inside the paragraph with a paragraph end only every so often. The positions just past each
-// mark are the line starts.
+// mark are the line starts; a line too long for one paragraph gets paragraph ends inside it too,
+// whose following positions are the paragraphs that continue a line.
 class TPlainTextPieces {
 public:
     TPlainTextPieces(const QByteArray& bytes, bool breakParagraphs)
@@ -63,7 +70,7 @@ public:
 
     // The next piece, from about maxBytes bytes; lineStarts gets the starts of the lines begun in
     // it, counted from the start of the text.
-    QString Next(qsizetype maxBytes, std::vector<int>& lineStarts)
+    QString Next(qsizetype maxBytes, std::vector<int>& lineStarts, std::vector<int>& continuations)
     {
         const qsizetype count = std::min(maxBytes, end_ - offset_);
         const QByteArrayView bytes(bytes_.constData() + offset_, count);
@@ -85,10 +92,17 @@ public:
             if (lfOfCrLf)
                 continue;
             if (c != u'\r' && c != u'\n' && !IsLineBreak(c)) {
+                if (!breakParagraphs_ && ++lineChars_ > kLongLineChars && !c.isLowSurrogate()) {
+                    lineChars_ = 1;
+                    paragraphLines_ = paragraphChars_ = 0;
+                    piece += u'\n';
+                    continuations.push_back(static_cast<int>(written_ + piece.size()));
+                }
                 piece += c;
                 ++paragraphChars_;
                 continue;
             }
+            lineChars_ = 0;
             // A paragraph is ended only between lines, so its lines stay whole.
             const bool endParagraph =
                 breakParagraphs_ || ++paragraphLines_ >= kLinesPerParagraph || paragraphChars_ >= kParagraphChars;
@@ -114,6 +128,7 @@ private:
     bool afterCr_ = false;
     int paragraphLines_ = 0;
     int paragraphChars_ = 0;
+    int lineChars_ = 0;
 };
 
 QString TooLargeMessage(const QString& fileName)
@@ -128,10 +143,10 @@ QString TooLargeMessage(const QString& fileName)
 QString DecodePlainText(const QByteArray& bytes)
 {
     TPlainTextPieces pieces(bytes, true);
-    std::vector<int> lineStarts;
+    std::vector<int> lineStarts, continuations;
     QString text;
     while (!pieces.AtEnd())
-        text += pieces.Next(kLoadPieceBytes, lineStarts);
+        text += pieces.Next(kLoadPieceBytes, lineStarts, continuations);
     return text;
 }
 
@@ -214,7 +229,7 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
 
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size()));
-    std::vector<int> lineStarts;
+    std::vector<int> lineStarts, continuations;
     const bool rtf = !plainTextMode_ && SniffRtf(data);
     if (rtf) {
         TRtfDocument rtfDoc;
@@ -225,7 +240,7 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
         TPlainTextPieces pieces(bytes, false);
         QTextCursor end(doc.get());
         while (!pieces.AtEnd()) {
-            end.insertText(pieces.Next(kLoadPieceBytes, lineStarts));
+            end.insertText(pieces.Next(kLoadPieceBytes, lineStarts, continuations));
             if (pieces.AtEnd())
                 break;
             QCoreApplication::processEvents();
@@ -238,8 +253,11 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
                 return TLoadEnd::Hidden;
         }
     }
+    for (const int start : continuations)
+        doc->findBlock(start).setUserState(kContinuesLine);
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
+    cutsLines_ = !continuations.empty();
     InstallDocument(doc.release(), std::move(lineStarts), !rtf);
     return TLoadEnd::Shown;
 }
@@ -282,8 +300,9 @@ void TRichEdit::IndexContentsChange(int position, int removed, int added)
     const QString text = c.selectedText();
     std::vector<int> starts;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (IsLineBreak(text[i]))
-            starts.push_back(position + static_cast<int>(i) + 1);
+        const int next = position + static_cast<int>(i) + 1;
+        if (IsLineBreak(text[i]) && !ContinuesLine(next))
+            starts.push_back(next);
     }
     lineStarts_.insert(at, starts.begin(), starts.end());
 }
@@ -353,10 +372,29 @@ void TRichEdit::SetSelLength(int length)
     setTextCursor(c);
 }
 
+bool TRichEdit::ContinuesLine(int position) const
+{
+    if (!cutsLines_)
+        return false;
+    const QTextBlock block = document()->findBlock(position);
+    return block.isValid() && block.position() == position && block.userState() == kContinuesLine;
+}
+
 QString TRichEdit::SelText() const
 {
-    // Paragraph ends come back as U+2029 from the cursor; the program wants line breaks.
-    QString text = textCursor().selectedText();
+    // Paragraph ends come back as U+2029 from the cursor; the program wants line breaks, and no
+    // break where a long line was cut.
+    const QTextCursor cursor = textCursor();
+    QString text = cursor.selectedText();
+    if (cutsLines_) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != QChar::ParagraphSeparator ||
+                !ContinuesLine(cursor.selectionStart() + static_cast<int>(i) + 1))
+                text[kept++] = text[i];
+        }
+        text.truncate(kept);
+    }
     text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
     text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
     return text;
@@ -401,6 +439,17 @@ void TRichEdit::CopyToClipboard()
 void TRichEdit::PasteFromClipboard()
 {
     paste();
+}
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const
+{
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    if (cutsLines_ && data) {
+        // The editor's data fills in all its formats when first asked for one; ours then stays.
+        data->text();
+        data->setText(SelText());
+    }
+    return data;
 }
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const

@@ -93,6 +93,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -102,6 +103,8 @@ private:
     void InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed);
     void LoadPendingFileShown();
     void IndexContentsChange(int position, int removed, int added);
+    // Whether a paragraph starts at position that goes on with the line of the one before.
+    bool ContinuesLine(int position) const;
     void CheckSelection();
 
     bool plainTextMode_ = false;
@@ -117,4 +120,6 @@ private:
     // date as the text changes) rather than through the paragraphs.
     bool lineIndexed_ = false;
     std::vector<int> lineStarts_;
+    // The loaded text had lines too long for one paragraph, cut into several.
+    bool cutsLines_ = false;
 };

@@ -290,7 +290,7 @@ TEST(TRichEdit, PrintsToPagedDevice)
 }
 
 // A text longer than one load piece, so that loading it runs the event loop: lines of every
-// break kind, a line longer than a loaded paragraph holds, a CR LF and a UTF-8 character cut by
+// break kind, a line that fills most of a loaded paragraph, a CR LF and a UTF-8 character cut by
 // the piece boundaries, and a last line without a break.
 QByteArray LargeText()
 {
@@ -299,7 +299,7 @@ QByteArray LargeText()
     for (int i = 0; text.size() < (3 << 20) / 2; ++i) {
         text += "line " + QByteArray::number(i) + (i % 7 == 0 ? " caf\xC3\xA9" : "") + breaks[i % 3];
         if (i == 20000)
-            text += QByteArray(20000, 'w') + "\n";
+            text += QByteArray(12000, 'w') + "\n";
     }
     text.insert((1 << 20) - 1, "\r\n");
     text.insert((1 << 20) * 3 / 2 - 1, "\xE2\x82\xAC");
@@ -355,6 +355,32 @@ TEST(TRichEdit, ALargePlainTextKeepsItsTextAndLines)
     edit.CopyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), edit.SelText());
     EXPECT_EQ(edit.FindText("line 30000", 0, -1, RichEditFind::MatchCase), text.indexOf("line 30000"));
+}
+
+TEST(TRichEdit, ALineTooLongForOneParagraphStaysOneLine)
+{
+    // No place to break the long line; a character outside the BMP sits across a cut.
+    const QByteArray longLine = QByteArray(16383, 'w') + "\xF0\x9F\x98\x80" + QByteArray(70000, 'v');
+    const QByteArray bytes = "first\r\n" + longLine + "\r\nlast";
+    const QString text = DecodePlainText(bytes);
+    TRichEdit edit;
+    edit.LoadFromFile(ViewsTempFile("long_line.txt", bytes));
+    // The line is cut into paragraphs that the layout can take one at a time.
+    EXPECT_GT(edit.document()->blockCount(), 3);
+    EXPECT_EQ(edit.LineIndex(3), -1);
+    EXPECT_EQ(edit.LineFromChar(edit.LineIndex(1) + 50000), 1);
+    EXPECT_EQ(edit.LineFromChar(edit.GetTextLen()), 2);
+    EXPECT_EQ(edit.GetTextLen() - edit.LineIndex(2), 4);
+    // Text taken from the view has no break where the line was cut.
+    edit.selectAll();
+    EXPECT_EQ(edit.SelText(), text);
+    edit.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    // A break typed later still counts.
+    QTextCursor c(edit.document());
+    c.setPosition(edit.LineIndex(2));
+    c.insertText("\n");
+    EXPECT_EQ(edit.LineFromChar(edit.GetTextLen()), 3);
 }
 
 TEST(TRichEdit, LinesFollowEditsOfALoadedText)
