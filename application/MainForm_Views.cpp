@@ -35,6 +35,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 #include <QSpinBox>
 
 #include <stdexcept>
@@ -305,10 +306,18 @@ void TMainForm::BuildTextView(std::uint16_t kind, QWidget* page, const QString& 
         if (pages->indexOf(page) >= 0)
             pages->SetActivePage(page);
     } else {
+        // A large file loads while the event loop runs: the page or the edit may go away meanwhile
+        // (nothing more to do then), or the load may be given up for one started later or because
+        // the view was hidden (the edit then reads the file when next shown).
+        const QPointer<TRichEdit> alive(edit);
         QString error;
-        if (!edit->LoadFromFile(file, &error))
+        const bool loaded = edit->LoadFromFile(file, &error);
+        if (!alive)
+            return;
+        if (!loaded && !error.isEmpty())
             throw std::runtime_error(error.toStdString());
-        ShowOnPage(*pages, page, edit);
+        if (loaded)
+            ShowOnPage(*pages, page, edit);
     }
     connect(edit, &TRichEdit::SelectionChange, this,
             [this](TRichEdit* sender) { RunHandler([&] { RichEditSelectionChange(sender); }); });

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -396,4 +397,58 @@ TEST_F(PagesTest, ARecordedBreakByteAboveAByteIsRefusedAndThePageCloses)
     EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("alpha")));
     form.CloseAll1Click();
     EXPECT_EQ(Pages().PageCount(), 1);
+}
+
+// A text long enough that loading it runs the event loop between its pieces.
+QByteArray LargeTextFile()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < (3 << 20) / 2; ++i)
+        text += "large line " + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
+TEST_F(PagesTest, ATextPageClosedWhileItsFileLoadsLeavesTheWindowWorking)
+{
+    const QString large = WriteFile(QStringLiteral("large.txt"), LargeTextFile());
+    TMainForm& form = Form();
+    const int before = Pages().PageCount();
+    // While the file loads, the user opens another file and then closes the loading page.
+    QTimer::singleShot(0, &form, [&] {
+        form.OpenFilePage(vkPlainText, Fixture("notes.txt"), 0, 0);
+        delete Pages().Page(before);
+    });
+    form.OpenFilePage(vkPlainText, large, 0, 0);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+    ASSERT_EQ(Pages().PageCount(), before + 1);
+    EXPECT_EQ(form.PageFileName(before), Fixture("notes.txt"));
+    Pages().SetActivePageIndex(before);
+    auto* edit = qobject_cast<TRichEdit*>(ShownView(ActivePage()));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("First line of the notes")));
+}
+
+TEST_F(PagesTest, ATextViewLeftForHexWhileItsFileLoadsReadsItWhenShownAgain)
+{
+    const QByteArray bytes = LargeTextFile();
+    const QString large = WriteFile(QStringLiteral("large.txt"), bytes);
+    TMainForm& form = Form();
+    // The user brings the loading page to the front and asks for its hex view.
+    QTimer::singleShot(0, &form, [&] {
+        Pages().SetActivePageIndex(Pages().PageCount() - 1);
+        form.HexView1Click();
+    });
+    form.OpenFilePage(vkPlainText, large, 0, 0);
+    QWidget* page = ActivePage();
+    ASSERT_NE(qobject_cast<TOvcFileViewer*>(ShownView(page)), nullptr);
+    TRichEdit* edit = Views<TRichEdit>(page).value(0);
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->isHidden());
+    EXPECT_TRUE(edit->HasPendingFile());
+    form.DefaultView1Click();
+    for (int i = 0; i < 100 && edit->HasPendingFile(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ShownView(page), edit);
+    EXPECT_EQ(edit->toPlainText(), DecodePlainText(bytes));
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
 }

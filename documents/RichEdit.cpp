@@ -7,36 +7,146 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
+
+namespace {
+
+// Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds.
+constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
+// A loaded paragraph ends after this many lines or characters, whichever comes first: few enough
+// that an edit or a click lays out little again.
+constexpr int kLinesPerParagraph = 64;
+constexpr int kParagraphChars = 16384;
+// A line longer than this is cut into paragraphs of this length: the layout of a paragraph with
+// no place to break it takes time growing with the square of its length. The paragraphs after a
+// cut have the user state kContinuesLine, so that the cut counts as no line break. A user state,
+// unlike a format, stays with its paragraph: one split off by a typed break starts a line.
+constexpr int kLongLineChars = 16384;
+constexpr int kContinuesLine = 1;
+
+bool IsLineBreak(QChar c)
+{
+    // The document also turns its frame marks into paragraph ends.
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// A plain-text file's bytes decoded a piece at a time, as DecodePlainText decodes them at once.
+// Every line break (CR LF, lone CR, LF, and the Unicode line and paragraph separators) is written
+// as one mark; the mark is a paragraph end when breakParagraphs is on, else a line separator
+// inside the paragraph with a paragraph end only every so often. The positions just past each
+// mark are the line starts; a line too long for one paragraph gets paragraph ends inside it too,
+// whose following positions are the paragraphs that continue a line.
+class TPlainTextPieces {
+public:
+    TPlainTextPieces(const QByteArray& bytes, bool breakParagraphs)
+        : bytes_(bytes), breakParagraphs_(breakParagraphs),
+          utf8_(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)
+    {
+        // The file may end inside a character (it was cut, or is still being written): that part
+        // is left out rather than turning the whole file into Windows-1252.
+        const std::string_view raw(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const std::size_t whole = Utf8WholeLength(raw);
+        isUtf8_ = whole != std::string_view::npos;
+        end_ = isUtf8_ ? static_cast<qsizetype>(whole) : bytes.size();
+        // Only the first byte-order mark is dropped; the decoder must not drop a second one.
+        constexpr std::string_view kBom = "\xEF\xBB\xBF";
+        offset_ = isUtf8_ && raw.starts_with(kBom) ? static_cast<qsizetype>(kBom.size()) : 0;
+    }
+
+    bool AtEnd() const { return offset_ >= end_; }
+
+    // The next piece, from about maxBytes bytes; lineStarts gets the starts of the lines begun in
+    // it, counted from the start of the text.
+    QString Next(qsizetype maxBytes, std::vector<int>& lineStarts, std::vector<int>& continuations)
+    {
+        const qsizetype count = std::min(maxBytes, end_ - offset_);
+        const QByteArrayView bytes(bytes_.constData() + offset_, count);
+        offset_ += count;
+        QString decoded;
+        if (isUtf8_) {
+            decoded = utf8_.decode(bytes);
+        } else {
+            decoded.resize(count);
+            QChar* out = decoded.data();
+            for (char c : bytes)
+                *out++ = QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
+        }
+        QString piece;
+        piece.reserve(decoded.size());
+        for (const QChar c : decoded) {
+            const bool lfOfCrLf = afterCr_ && c == u'\n';
+            afterCr_ = c == u'\r';
+            if (lfOfCrLf)
+                continue;
+            if (c != u'\r' && c != u'\n' && !IsLineBreak(c)) {
+                if (!breakParagraphs_ && ++lineChars_ > kLongLineChars && !c.isLowSurrogate()) {
+                    lineChars_ = 1;
+                    paragraphLines_ = paragraphChars_ = 0;
+                    piece += u'\n';
+                    continuations.push_back(static_cast<int>(written_ + piece.size()));
+                }
+                piece += c;
+                ++paragraphChars_;
+                continue;
+            }
+            lineChars_ = 0;
+            // A paragraph is ended only between lines, so its lines stay whole.
+            const bool endParagraph =
+                breakParagraphs_ || ++paragraphLines_ >= kLinesPerParagraph || paragraphChars_ >= kParagraphChars;
+            if (endParagraph)
+                paragraphLines_ = paragraphChars_ = 0;
+            else
+                ++paragraphChars_;
+            piece += endParagraph ? QChar(u'\n') : QChar(QChar::LineSeparator);
+            lineStarts.push_back(static_cast<int>(written_ + piece.size()));
+        }
+        written_ += piece.size();
+        return piece;
+    }
+
+private:
+    const QByteArray& bytes_;
+    const bool breakParagraphs_;
+    QStringDecoder utf8_;
+    bool isUtf8_ = false;
+    qsizetype offset_ = 0;
+    qsizetype end_ = 0;
+    qsizetype written_ = 0;
+    bool afterCr_ = false;
+    int paragraphLines_ = 0;
+    int paragraphChars_ = 0;
+    int lineChars_ = 0;
+};
+
+QString TooLargeMessage(const QString& fileName)
+{
+    return QStringLiteral("Cannot open file \"%1\". The file is too large for this view; open it in Hex View or View "
+                          "by Break Character, which page through large files.")
+        .arg(fileName);
+}
+
+}  // namespace
 
 QString DecodePlainText(const QByteArray& bytes)
 {
-    // The file may end inside a character (it was cut, or is still being written): that part
-    // is left out rather than turning the whole file into Windows-1252.
-    const std::string_view raw(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const std::size_t whole = Utf8WholeLength(raw);
+    TPlainTextPieces pieces(bytes, true);
+    std::vector<int> lineStarts, continuations;
     QString text;
-    if (whole != std::string_view::npos) {
-        constexpr std::string_view kBom = "\xEF\xBB\xBF";
-        const std::size_t start = raw.starts_with(kBom) ? kBom.size() : 0;
-        // Only the first byte-order mark is dropped; the decoder must not drop a second one.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        text = utf8.decode(QByteArrayView(bytes.constData() + start, static_cast<qsizetype>(whole - start)));
-    } else {
-        text.reserve(bytes.size());
-        for (char c : bytes)
-            text += QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
-    }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (!pieces.AtEnd())
+        text += pieces.Next(kLoadPieceBytes, lineStarts, continuations);
     return text;
 }
 
@@ -63,12 +173,25 @@ bool TRichEdit::LoadFromFile(const QString& fileName, QString* error)
 {
     QByteArray bytes;
     QString message;
-    if (!ViewReadWholeFile(fileName, MaxFileSize, bytes, message)) {
+    const bool tooLarge = QFileInfo(fileName).size() > MaxFileSize;
+    if (tooLarge || !ViewReadWholeFile(fileName, MaxFileSize, bytes, message)) {
         if (error)
-            *error = message;
+            *error = tooLarge ? TooLargeMessage(fileName) : message;
         return false;
     }
-    LoadFromBytes(bytes);
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             static_cast<std::size_t>(bytes.size()));
+    if (!plainTextMode_ && bytes.size() > MaxRtfFileSize && SniffRtf(data)) {
+        if (error)
+            *error = TooLargeMessage(fileName);
+        return false;
+    }
+    switch (LoadBytes(bytes)) {
+    case TLoadEnd::Shown: break;
+    case TLoadEnd::Hidden: pendingFile_ = fileName; return false;
+    case TLoadEnd::Superseded:
+    case TLoadEnd::Deleted: return false;  // members may be gone: touch none
+    }
     fileName_ = fileName;
     pendingFile_.clear();
     return true;
@@ -76,17 +199,112 @@ bool TRichEdit::LoadFromFile(const QString& fileName, QString* error)
 
 void TRichEdit::LoadFromBytes(const QByteArray& bytes)
 {
+    LoadBytes(bytes);
+}
+
+TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
+{
+    const QPointer<TRichEdit> self(this);
+    const std::uint64_t load = ++loadCount_;
+    // A control not shown yet counts as hidden away only once something hides it on purpose.
+    const auto hiddenOnPurpose = [this] { return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide); };
+    const bool wasHidden = hiddenOnPurpose();
+    const bool wasVisible = isVisible();
+    const QPointer<QWidget> frame(window());
+    const bool frameWasVisible = frame->isVisible();
+
+    // The text is built in a document of its own, which has no layout yet: put into the shown
+    // document, every piece would first lay out all the text before it.
+    const QTextDocument& old = *document();
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(old.defaultFont());
+    doc->setDefaultTextOption(old.defaultTextOption());
+    doc->setDocumentMargin(old.documentMargin());
+    doc->setDefaultStyleSheet(old.defaultStyleSheet());
+    doc->setUseDesignMetrics(old.useDesignMetrics());
+    doc->setIndentWidth(old.indentWidth());
+    const bool undo = old.isUndoRedoEnabled();
+    // Undo would keep a second copy of everything put in.
+    doc->setUndoRedoEnabled(false);
+
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size()));
-    if (!plainTextMode_ && SniffRtf(data)) {
-        TRtfDocument doc;
-        ReadRtf(data, doc, RtfDecodeCodePageByte);  // a damaged file shows what could be read
-        BuildRtfTextDocument(doc, *document());
+    std::vector<int> lineStarts, continuations;
+    const bool rtf = !plainTextMode_ && SniffRtf(data);
+    if (rtf) {
+        TRtfDocument rtfDoc;
+        ReadRtf(data, rtfDoc, RtfDecodeCodePageByte);  // a damaged file shows what could be read
+        BuildRtfTextDocument(rtfDoc, *doc);
     } else {
-        document()->setPlainText(DecodePlainText(bytes));
+        lineStarts.push_back(0);
+        TPlainTextPieces pieces(bytes, false);
+        QTextCursor end(doc.get());
+        while (!pieces.AtEnd()) {
+            end.insertText(pieces.Next(kLoadPieceBytes, lineStarts, continuations));
+            if (pieces.AtEnd())
+                break;
+            QCoreApplication::processEvents();
+            if (!self)
+                return TLoadEnd::Deleted;
+            if (loadCount_ != load)
+                return TLoadEnd::Superseded;
+            if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
+                (frameWasVisible && !frame->isVisible()))
+                return TLoadEnd::Hidden;
+        }
     }
-    setTextCursor(QTextCursor(document()));
+    for (const int start : continuations)
+        doc->findBlock(start).setUserState(kContinuesLine);
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    cutsLines_ = !continuations.empty();
+    InstallDocument(doc.release(), std::move(lineStarts), !rtf);
+    return TLoadEnd::Shown;
+}
+
+void TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed)
+{
+    QTextDocument* const old = document();
+    disconnect(old, &QTextDocument::contentsChange, this, &TRichEdit::IndexContentsChange);
+    lineStarts_ = std::move(lineStarts);
+    lineIndexed_ = indexed;
+    // A document that is the editor's child is deleted when the editor takes another.
+    doc->setParent(this);
+    const QPointer<QTextDocument> previous(old);
+    setDocument(doc);
+    if (previous && previous->parent() == this)
+        delete previous;
+    connect(doc, &QTextDocument::contentsChange, this, &TRichEdit::IndexContentsChange);
+    // A cursor at the start lays out only the first screen; the rest is laid out a step at a
+    // time from the event loop.
+    setTextCursor(QTextCursor(doc));
     CheckSelection();
+}
+
+void TRichEdit::IndexContentsChange(int position, int removed, int added)
+{
+    if (!lineIndexed_)
+        return;
+    // A line start lies just past its break: the starts of removed breaks go, later ones move.
+    const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
+    const auto last = std::upper_bound(first, lineStarts_.end(), position + removed);
+    const auto at = lineStarts_.erase(first, last);
+    for (auto it = at; it != lineStarts_.end(); ++it)
+        *it += added - removed;
+    const int end = std::min(position + added, GetTextLen());
+    if (end <= position)
+        return;
+    QTextCursor c(document());
+    c.setPosition(std::min(position, end));
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    const QString text = c.selectedText();
+    std::vector<int> starts;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int next = position + static_cast<int>(i) + 1;
+        if (IsLineBreak(text[i]) && !ContinuesLine(next))
+            starts.push_back(next);
+    }
+    lineStarts_.insert(at, starts.begin(), starts.end());
 }
 
 void TRichEdit::SetPendingFile(const QString& fileName)
@@ -106,11 +324,25 @@ bool TRichEdit::LoadPendingFile(QString* error)
 void TRichEdit::showEvent(QShowEvent* event)
 {
     QTextEdit::showEvent(event);
-    if (HasPendingFile()) {
-        QString error;
-        if (!LoadPendingFile(&error))
-            emit LoadFailed(error);
+    if (!HasPendingFile())
+        return;
+    // A load that runs the event loop must not run inside the show, which goes on touching the
+    // control afterwards: such a file is read just after.
+    if (QFileInfo(pendingFile_).size() > kLoadPieceBytes) {
+        QTimer::singleShot(0, this, &TRichEdit::LoadPendingFileShown);
+        return;
     }
+    LoadPendingFileShown();
+}
+
+void TRichEdit::LoadPendingFileShown()
+{
+    if (!HasPendingFile() || !isVisible())
+        return;
+    const QPointer<TRichEdit> self(this);
+    QString error;
+    if (!LoadPendingFile(&error) && self && !error.isEmpty())
+        emit LoadFailed(error);
 }
 
 int TRichEdit::SelStart() const
@@ -140,11 +372,31 @@ void TRichEdit::SetSelLength(int length)
     setTextCursor(c);
 }
 
+bool TRichEdit::ContinuesLine(int position) const
+{
+    if (!cutsLines_)
+        return false;
+    const QTextBlock block = document()->findBlock(position);
+    return block.isValid() && block.position() == position && block.userState() == kContinuesLine;
+}
+
 QString TRichEdit::SelText() const
 {
-    // Paragraph ends come back as U+2029 from the cursor; the program wants line breaks.
-    QString text = textCursor().selectedText();
-    text.replace(QChar(0x2029), QLatin1Char('\n'));
+    // Paragraph ends come back as U+2029 from the cursor; the program wants line breaks, and no
+    // break where a long line was cut.
+    const QTextCursor cursor = textCursor();
+    QString text = cursor.selectedText();
+    if (cutsLines_) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != QChar::ParagraphSeparator ||
+                !ContinuesLine(cursor.selectionStart() + static_cast<int>(i) + 1))
+                text[kept++] = text[i];
+        }
+        text.truncate(kept);
+    }
+    text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+    text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
     return text;
 }
 
@@ -155,12 +407,19 @@ int TRichEdit::GetTextLen() const
 
 int TRichEdit::LineFromChar(int position) const
 {
+    if (lineIndexed_) {
+        const auto after =
+            std::upper_bound(lineStarts_.begin(), lineStarts_.end(), std::clamp(position, 0, GetTextLen()));
+        return std::max(0, static_cast<int>(after - lineStarts_.begin()) - 1);
+    }
     const QTextBlock block = document()->findBlock(std::clamp(position, 0, GetTextLen()));
     return block.isValid() ? block.blockNumber() : 0;
 }
 
 int TRichEdit::LineIndex(int line) const
 {
+    if (lineIndexed_)
+        return line >= 0 && static_cast<std::size_t>(line) < lineStarts_.size() ? lineStarts_[line] : -1;
     const QTextBlock block = document()->findBlockByNumber(line);
     return block.isValid() ? block.position() : -1;
 }
@@ -180,6 +439,17 @@ void TRichEdit::CopyToClipboard()
 void TRichEdit::PasteFromClipboard()
 {
     paste();
+}
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const
+{
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    if (cutsLines_ && data) {
+        // The editor's data fills in all its formats when first asked for one; ours then stays.
+        data->text();
+        data->setText(SelText());
+    }
+    return data;
 }
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const

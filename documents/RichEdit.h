@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include <cstdint>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -36,14 +37,23 @@ public:  // properties
     void SetViewFont(const QString& name, int pointSize);
     QString FileName() const { return fileName_; }
 
-    // Files larger than this are refused rather than read whole into memory.
+    // Files larger than this are refused rather than read whole into memory; the hex and
+    // break-byte views page through them instead. A plain-text file costs about four times its
+    // size once shown.
     static constexpr std::int64_t MaxFileSize = std::int64_t{64} << 20;
+    // RTF is read and built in one go, so its limit keeps that step short.
+    static constexpr std::int64_t MaxRtfFileSize = std::int64_t{2} << 20;
 
 public:  // loading
     // Reads the file now. On failure the text stays as it was, and error (when given) says why,
     // in the form "Cannot open file "name". reason".
+    // A large plain text is put in piece by piece, running the event loop between pieces, so the
+    // window keeps answering. The load is given up, returning false with error left empty, when
+    // the control is deleted meanwhile (the caller must then touch it no more: hold a QPointer),
+    // when another load of this control starts, or when the control or its window is hidden; in
+    // that last case the file becomes the pending file, read when the control is shown again.
     bool LoadFromFile(const QString& fileName, QString* error = nullptr);
-    // Shows bytes as the file loader would.
+    // Shows bytes as the file loader would (and may run the event loop the same way).
     void LoadFromBytes(const QByteArray& bytes);
     // Remembers a file to be read only when the control is first shown, so that a page opened
     // straight into another view never reads a huge file whole. LoadPendingFile reads it at once
@@ -83,10 +93,18 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    enum class TLoadEnd { Shown, Superseded, Hidden, Deleted };
+    TLoadEnd LoadBytes(const QByteArray& bytes);
+    void InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed);
+    void LoadPendingFileShown();
+    void IndexContentsChange(int position, int removed, int added);
+    // Whether a paragraph starts at position that goes on with the line of the one before.
+    bool ContinuesLine(int position) const;
     void CheckSelection();
 
     bool plainTextMode_ = false;
@@ -94,4 +112,14 @@ private:
     QString pendingFile_;
     int lastStart_ = -1;
     int lastLength_ = -1;
+    // Counts loads, so that a load running the event loop notices a later one started meanwhile.
+    std::uint64_t loadCount_ = 0;
+    // A loaded plain text keeps many lines in one paragraph (apart by line separators): a
+    // paragraph costs the layout a few hundred bytes, a line in it a few dozen. Its lines are
+    // then found through lineStarts_ (the position of each line's first character, kept up to
+    // date as the text changes) rather than through the paragraphs.
+    bool lineIndexed_ = false;
+    std::vector<int> lineStarts_;
+    // The loaded text had lines too long for one paragraph, cut into several.
+    bool cutsLines_ = false;
 };

@@ -9,13 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -284,6 +287,225 @@ TEST(TRichEdit, PrintsToPagedDevice)
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_TRUE(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
+}
+
+// A text longer than one load piece, so that loading it runs the event loop: lines of every
+// break kind, a line that fills most of a loaded paragraph, a CR LF and a UTF-8 character cut by
+// the piece boundaries, and a last line without a break.
+QByteArray LargeText()
+{
+    QByteArray text;
+    const char* const breaks[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; text.size() < (3 << 20) / 2; ++i) {
+        text += "line " + QByteArray::number(i) + (i % 7 == 0 ? " caf\xC3\xA9" : "") + breaks[i % 3];
+        if (i == 20000)
+            text += QByteArray(12000, 'w') + "\n";
+    }
+    text.insert((1 << 20) - 1, "\r\n");
+    text.insert((1 << 20) * 3 / 2 - 1, "\xE2\x82\xAC");
+    return text + "end";
+}
+
+// The starts of the lines of a text whose breaks are all LF.
+std::vector<int> LineStarts(const QString& text)
+{
+    std::vector<int> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n')
+            starts.push_back(static_cast<int>(i) + 1);
+    }
+    return starts;
+}
+
+void ExpectLinesOf(const TRichEdit& edit, const QString& text)
+{
+    const std::vector<int> starts = LineStarts(text);
+    ASSERT_EQ(edit.GetTextLen(), text.size());
+    ASSERT_EQ(edit.LineIndex(static_cast<int>(starts.size())), -1);
+    for (std::size_t line = 0; line < starts.size(); line += line < 50 ? 1 : 97) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(edit.LineIndex(static_cast<int>(line)), starts[line]);
+        ASSERT_EQ(edit.LineFromChar(starts[line]), static_cast<int>(line));
+        if (starts[line] > 0) {
+            ASSERT_EQ(edit.LineFromChar(starts[line] - 1), static_cast<int>(line) - 1);
+        }
+    }
+    EXPECT_EQ(edit.LineFromChar(edit.GetTextLen()), static_cast<int>(starts.size()) - 1);
+}
+
+TEST(TRichEdit, ALargePlainTextKeepsItsTextAndLines)
+{
+    const QByteArray bytes = LargeText();
+    const QString path = ViewsTempFile("large.txt", bytes);
+    const QString text = DecodePlainText(bytes);
+    ASSERT_TRUE(text.contains(QString::fromUtf8("\xE2\x82\xAC")));
+    TRichEdit edit;
+    edit.show();
+    QString error;
+    ASSERT_TRUE(edit.LoadFromFile(path, &error)) << error.toStdString();
+    EXPECT_EQ(edit.toPlainText(), text);
+    ExpectLinesOf(edit, text);
+    // The caret and the selection count lines the same way.
+    const std::vector<int> starts = LineStarts(text);
+    edit.SetSelStart(starts[20001] + 3);
+    EXPECT_EQ(edit.CaretPos(), QPoint(3, 20001));
+    edit.SetSelStart(starts[5] + 2);
+    edit.SetSelLength(starts[7] - starts[5]);
+    EXPECT_EQ(edit.SelText(), text.mid(starts[5] + 2, starts[7] - starts[5]));
+    edit.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), edit.SelText());
+    EXPECT_EQ(edit.FindText("line 30000", 0, -1, RichEditFind::MatchCase), text.indexOf("line 30000"));
+}
+
+TEST(TRichEdit, ALineTooLongForOneParagraphStaysOneLine)
+{
+    // No place to break the long line; a character outside the BMP sits across a cut.
+    const QByteArray longLine = QByteArray(16383, 'w') + "\xF0\x9F\x98\x80" + QByteArray(70000, 'v');
+    const QByteArray bytes = "first\r\n" + longLine + "\r\nlast";
+    const QString text = DecodePlainText(bytes);
+    TRichEdit edit;
+    edit.LoadFromFile(ViewsTempFile("long_line.txt", bytes));
+    // The line is cut into paragraphs that the layout can take one at a time.
+    EXPECT_GT(edit.document()->blockCount(), 3);
+    EXPECT_EQ(edit.LineIndex(3), -1);
+    EXPECT_EQ(edit.LineFromChar(edit.LineIndex(1) + 50000), 1);
+    EXPECT_EQ(edit.LineFromChar(edit.GetTextLen()), 2);
+    EXPECT_EQ(edit.GetTextLen() - edit.LineIndex(2), 4);
+    // Text taken from the view has no break where the line was cut.
+    edit.selectAll();
+    EXPECT_EQ(edit.SelText(), text);
+    edit.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    // A break typed later still counts.
+    QTextCursor c(edit.document());
+    c.setPosition(edit.LineIndex(2));
+    c.insertText("\n");
+    EXPECT_EQ(edit.LineFromChar(edit.GetTextLen()), 3);
+}
+
+TEST(TRichEdit, LinesFollowEditsOfALoadedText)
+{
+    const struct {
+        const char* name;
+        int from;  // a range of the text, replaced by text
+        int length;
+        QString text;
+    } cases[] = {
+        {"insert_breaks", 7, 0, "a\nb\n"}, {"remove_breaks", 3, 40, ""},     {"replace_across_lines", 10, 25, "x\ny"},
+        {"at_the_end", -1, 0, "\nlast\n"}, {"paste_plain", 12, 3, "p\r\nq"},
+    };
+    QByteArray bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes += "row " + QByteArray::number(i) + "\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRichEdit edit;
+        edit.SetPlainTextMode(true);
+        edit.LoadFromBytes(bytes);
+        QTextCursor cursor(edit.document());
+        const int from = c.from < 0 ? edit.GetTextLen() : c.from;
+        cursor.setPosition(from);
+        cursor.setPosition(from + c.length, QTextCursor::KeepAnchor);
+        if (QString(c.name) == "paste_plain") {
+            edit.setTextCursor(cursor);
+            QApplication::clipboard()->setText(c.text);
+            edit.PasteFromClipboard();
+        } else {
+            cursor.insertText(c.text);
+        }
+        ExpectLinesOf(edit, edit.toPlainText());
+    }
+    // Text the program sets in place of the loaded one.
+    TRichEdit edit;
+    edit.LoadFromBytes(bytes);
+    edit.setPlainText("x\ny\n\nz");
+    ExpectLinesOf(edit, "x\ny\n\nz");
+    edit.clear();
+    ExpectLinesOf(edit, "");
+}
+
+TEST(TRichEdit, TooLargeFilesNameTheViewsThatPageThroughThem)
+{
+    const struct {
+        const char* name;
+        QByteArray start;
+        std::int64_t size;
+        bool plain;
+    } cases[] = {
+        {"text", "text", TRichEdit::MaxFileSize + 1, false},
+        {"rtf", "{\\rtf1 x", TRichEdit::MaxRtfFileSize + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = ViewsTempFile(c.name, c.start);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(c.size));  // sparse: nothing is written
+        }
+        TRichEdit edit;
+        edit.LoadFromBytes("kept");
+        QString error;
+        EXPECT_FALSE(edit.LoadFromFile(path, &error));
+        EXPECT_EQ(error.toStdString(), ("Cannot open file \"" + path +
+                                        "\". The file is too large for this view; open it in Hex View or View by Break "
+                                        "Character, which page through large files.")
+                                           .toStdString());
+        EXPECT_EQ(edit.toPlainText(), "kept");
+    }
+    // RTF read as plain text is held to the plain text's limit.
+    TRichEdit plain;
+    plain.SetPlainTextMode(true);
+    QByteArray rtf = "{\\rtf1 x}";
+    rtf += QByteArray(static_cast<qsizetype>(TRichEdit::MaxRtfFileSize), ' ');
+    EXPECT_TRUE(plain.LoadFromFile(ViewsTempFile("long.rtf", rtf)));
+    EXPECT_TRUE(plain.toPlainText().startsWith("{\\rtf1 x}"));
+}
+
+TEST(TRichEdit, ALoadGivesUpWhenTheControlGoesAwayMeanwhile)
+{
+    const QString path = ViewsTempFile("large_gone.txt", LargeText());
+    const QString text = DecodePlainText(LargeText());
+    struct Case {
+        const char* name;
+        std::function<void(QPointer<TRichEdit>)> meanwhile;
+        bool deleted;
+        bool pending;  // the file is read again when the control is next shown
+        QString shown;
+    };
+    const Case cases[] = {
+        {"deleted", [](QPointer<TRichEdit> edit) { delete edit.data(); }, true, false, {}},
+        {"hidden", [](QPointer<TRichEdit> edit) { edit->hide(); }, false, true, text},
+        {"window_closed", [](QPointer<TRichEdit> edit) { edit->window()->close(); }, false, true, text},
+        {"second_load", [](QPointer<TRichEdit> edit) { edit->LoadFromBytes("second"); }, false, false, "second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget frame;
+        QPointer<TRichEdit> edit = new TRichEdit(&frame);
+        edit->LoadFromBytes("before");
+        frame.show();
+        QTimer::singleShot(0, &frame, [&] { c.meanwhile(edit); });
+        QString error = "unset";
+        EXPECT_FALSE(edit->LoadFromFile(path, &error));
+        EXPECT_EQ(error, "unset");
+        if (c.deleted) {
+            EXPECT_TRUE(edit.isNull());
+            continue;
+        }
+        ASSERT_FALSE(edit.isNull());
+        EXPECT_EQ(edit->HasPendingFile(), c.pending);
+        EXPECT_EQ(edit->toPlainText(), c.pending ? "before" : c.shown);
+        if (c.pending) {
+            frame.show();
+            edit->show();
+            // A file that large is read just after the show.
+            for (int i = 0; i < 100 && edit->HasPendingFile(); ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(edit->toPlainText(), c.shown);
+            EXPECT_EQ(edit->FileName(), path);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// One load of a file into the text view per run, so bench/jobs/text.sh can time it beside the
+// standard tool doing the nearest work (iconv decoding the same bytes to UTF-16):
+//   text_view_job FILE [plain]
+// shows an off-screen rich edit, loads FILE into it and runs the event loop until the last line
+// is laid out. It prints the text's line count (the answer, checked against wc -l), then
+// "time SECONDS" (load until laid out), "peak BYTES" (how far the load raised the process's peak
+// resident memory above what it used before) and "gap SECONDS" (the longest the event loop went
+// without running a timer, which is how long the window could not answer the user).
+
+#include "RichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::int64_t ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+std::int64_t PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::int64_t{usage.ru_maxrss} * 1024;
+}
+
+// The document layout lays out lazily, a step at a time from a timer; a block gets its lines
+// only once laid out, and the last block is laid out last.
+bool LaidOut(const TRichEdit& edit)
+{
+    const QTextBlock last = edit.document()->lastBlock();
+    return last.isValid() && last.layout() && last.layout()->lineCount() > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [plain]\n", argv[0]);
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    TRichEdit edit;
+    edit.SetPlainTextMode(argc >= 3 && std::strcmp(argv[2], "plain") == 0);
+    edit.SetViewFont(QStringLiteral("Monospace"), 10);
+    edit.resize(800, 600);
+    edit.show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longestGap = 0;
+    QEventLoop wait;
+    bool loaded = false;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        if (loaded && LaidOut(edit))
+            wait.quit();
+    });
+
+    const std::int64_t before = ResidentBytes();
+    clock.start();
+    ticker.start();
+    QString error;
+    if (!edit.LoadFromFile(file, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    loaded = true;
+    if (!LaidOut(edit))
+        wait.exec();
+    const qint64 elapsed = clock.nsecsElapsed();
+    longestGap = std::max(longestGap, elapsed - lastTick);
+    const std::int64_t peak = PeakResidentBytes() - before;
+
+    // Lines as wc -l counts them, plus a last line without a break.
+    const int lastLine = edit.LineFromChar(edit.GetTextLen());
+    const bool endsInBreak = lastLine > 0 && edit.LineIndex(lastLine) == edit.GetTextLen();
+    std::printf("%d\n", lastLine + (endsInBreak ? 0 : 1));
+    std::printf("time %.6f\npeak %lld\ngap %.6f\n", static_cast<double>(elapsed) / 1e9, static_cast<long long>(peak),
+                static_cast<double>(longestGap) / 1e9);
+    return 0;
+}
