@@ -535,3 +535,18 @@ TEST_F(PagesTest, AFileCutByTheViewersLimitIsNotedOncePerPage)
     EXPECT_EQ(Status().currentMessage(), QString());
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_F(PagesTest, ATextReadWhenFirstShownThatFailsCountsAsNotShown)
+{
+    TMainForm& form = Form();
+    const QString name = CopyAs("notes.txt", QStringLiteral("going.txt"));
+    form.OpenFileInMode(name, vkHex, 0, 0);
+    ASSERT_NE(qobject_cast<TOvcFileViewer*>(ShownView(ActivePage())), nullptr);
+    ASSERT_TRUE(QFile::remove(name));
+    form.DefaultView1Click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(messages_.size(), 1) << messages_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ShownView(ActivePage()), nullptr);
+    EXPECT_EQ(form.GetPageState(ActivePage()).kind, vkNone);
+}

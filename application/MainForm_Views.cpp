@@ -298,7 +298,11 @@ void TMainForm::BuildTextView(std::uint16_t kind, QWidget* page, const QString& 
     TPageControl* pages = ui->PageControl1;
     auto* edit = NewPageView<TRichEdit>(page, QStringLiteral("RichEdit"), kind);
     SetUpTextView(*edit, kind);
-    connect(edit, &TRichEdit::LoadFailed, this, [](const QString& message) { ShowMessage(message); });
+    // A file read only when first shown may fail then: that view counts as not shown either.
+    connect(edit, &TRichEdit::LoadFailed, this, [edit](const QString& message) {
+        edit->hide();
+        ShowMessage(message);
+    });
     if (deferRichTextLoad_) {
         // The view that follows at once hides this one; the file is read when first shown.
         edit->SetPendingFile(file);
