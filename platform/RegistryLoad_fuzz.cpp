@@ -1,8 +1,9 @@
 // The whole settings load over any bytes as the store's file: the store reads it (stamp, read,
 // parse, tree build; a file it cannot read is kept aside and the store starts empty), then
-// every key and value is walked through the public calls and every value read as an INI
-// number and Boolean. A readable file is then saved by one change and loaded again from
-// what was saved: the walk sees the same keys, names and values in the same order.
+// the keys near the roots are walked through the public calls and every value there read as
+// an INI number and Boolean. A readable file is then saved by one change and loaded again
+// from what was saved: the walk sees the same keys, names and values in the same order, and
+// saving the reloaded tree writes the same file again, deep keys included.
 #include "RegIniFile.h"
 #include "Registry.h"
 #include "RegistryFile_p.h"
@@ -32,8 +33,12 @@ struct TWalkedKey {
 
 constexpr TRegRoot kRoots[] = {TRegRoot::CurrentUser, TRegRoot::ClassesRoot, TRegRoot::LocalMachine};
 const QString kProbeKey = QStringLiteral("OrbelaneFuzzProbe");
+// Every call names its key by path, so a walk costs depth squared; deeper keys are compared
+// through the saved files.
+constexpr int kWalkDepth = 12;
+constexpr std::ptrdiff_t kSaveDepth = 64;
 
-void WalkKey(TRegRoot root, const QString& path, std::vector<TWalkedKey>& out)
+void WalkKey(TRegRoot root, const QString& path, int depth, std::vector<TWalkedKey>& out)
 {
     TWalkedKey key{root, path, {}};
     for (const QString& name : RegValueNames(root, path)) {
@@ -43,15 +48,17 @@ void WalkKey(TRegRoot root, const QString& path, std::vector<TWalkedKey>& out)
         key.values.emplace_back(name, *data);
     }
     out.push_back(std::move(key));
+    if (depth == kWalkDepth)
+        return;
     for (const QString& child : RegSubKeyNames(root, path))
-        WalkKey(root, path.isEmpty() ? child : path + u'\\' + child, out);
+        WalkKey(root, path.isEmpty() ? child : path + u'\\' + child, depth + 1, out);
 }
 
 std::vector<TWalkedKey> Walk()
 {
     std::vector<TWalkedKey> keys;
     for (const TRegRoot root : kRoots)
-        WalkKey(root, {}, keys);
+        WalkKey(root, {}, 0, keys);
     return keys;
 }
 
@@ -130,6 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CheckIniReads(first);
+    // A save writes every key's whole path on a line of its own, so a chain of keys n deep
+    // saves in n squared bytes: such files are loaded above but not saved here.
+    for (const TRegFileKey& key : parsed.keys)
+        if (std::count(key.path.begin(), key.path.end(), '\\') > kSaveDepth)
+            return 0;
     if (RegKeyExists(TRegRoot::CurrentUser, kProbeKey))
         return 0;
     RegWriteValue(TRegRoot::CurrentUser, kProbeKey, QStringLiteral("Value"), QStringLiteral("1"));
@@ -145,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     second.erase(probe);
     if (second != first)
+        std::abort();
+    RegWriteValue(TRegRoot::CurrentUser, kProbeKey, QStringLiteral("Value"), QStringLiteral("1"));
+    if (ReadFileBytes(store.File()) != saved)
         std::abort();
     return 0;
 }

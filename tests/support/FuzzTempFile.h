@@ -1,7 +1,8 @@
 #pragma once
 // The one scratch file of a fuzz target that reads through a file path: made in a folder of
 // the process's own on first use, rewritten for every input and removed with its folder when
-// the process ends, so that millions of runs leave nothing behind.
+// the process ends, so that millions of runs leave nothing behind. The folder is in memory
+// (/dev/shm) where there is one, so that a reader's fsync costs no disk write per input.
 
 #include "TestFiles.h"
 
@@ -15,7 +16,7 @@
 class TFuzzTempFile {
 public:
     explicit TFuzzTempFile(std::string_view leaf)
-        : dir_(std::filesystem::temp_directory_path() / ("orbelane_fuzz_" + std::to_string(::getpid()))),
+        : dir_(ScratchBase() / ("orbelane_fuzz_" + std::to_string(::getpid()))),
           path_((dir_ / std::string(leaf)).string())
     {
         std::filesystem::create_directories(dir_);
@@ -48,6 +49,15 @@ public:
     const std::filesystem::path& Dir() const { return dir_; }
 
 private:
+    static std::filesystem::path ScratchBase()
+    {
+        std::error_code ignored;
+        const std::filesystem::path memory("/dev/shm");
+        if (std::filesystem::is_directory(memory, ignored) && ::access(memory.c_str(), W_OK) == 0)
+            return memory;
+        return std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path dir_;
     std::string path_;
 };
