@@ -4,32 +4,15 @@
 #include "LzhLister.h"
 
 #include "ExtListView.h"
+#include "FuzzApplication.h"
 #include "FuzzTempFile.h"
-
-#include <QApplication>
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "lzhlister_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    App();
+    FuzzApplication();
     static TFuzzTempFile file("fuzz.lzh");
     const QString path = QString::fromStdString(file.Write({data, size}));
     TExtlistView all;

@@ -5,9 +5,9 @@
 #include "ZipMemberRows.h"
 
 #include "ExtListView.h"
+#include "FuzzApplication.h"
 #include "MemoryByteSource.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QTime>
 
@@ -16,18 +16,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "zipmemberrows_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 void CheckDateText(std::uint32_t stamp)
 {
@@ -43,7 +31,7 @@ void CheckDateText(std::uint32_t stamp)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    App();
+    FuzzApplication();
     if (size >= 4)
         CheckDateText(std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
                       std::uint32_t{data[3]} << 24);

@@ -4,25 +4,14 @@
 // size a page would show drawn whole, a larger one drawn into a small bitmap).
 #include "PictureControl.h"
 
-#include <QApplication>
+#include "FuzzApplication.h"
+
 #include <QPainter>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "picturecontrol_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 constexpr std::int64_t kWholeImagePixels = std::int64_t{1} << 22;
 
@@ -62,7 +51,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    App();
+    FuzzApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     LoadAs(bytes, TPictureFormat::Bitmap);
     LoadAs(bytes, TPictureFormat::Icon);
