@@ -97,22 +97,33 @@ function(orbelane_add_test name)
   file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
-# orbelane_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir>)
+# orbelane_add_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [DICT <file>])
 # The sources define LLVMFuzzerTestOneInput. The normal build makes <name>_replay, a plain
 # program that feeds every corpus file to it, registered as a test: a crash file dropped
 # into the corpus becomes an ordinary regression test. The fuzz build makes the libFuzzer
-# binary <name> and lists it in fuzz_targets.txt for scripts/fuzz.
+# binary <name> and lists it in fuzz_targets.txt for scripts/fuzz, with its dictionary (the
+# format's keywords, which libFuzzer splices into inputs; "-" for none).
 function(orbelane_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
   if(NOT IS_ABSOLUTE ${F_CORPUS})
     set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
+  endif()
+  if(F_DICT)
+    if(NOT IS_ABSOLUTE ${F_DICT})
+      set(F_DICT ${CMAKE_CURRENT_SOURCE_DIR}/${F_DICT})
+    endif()
+    if(NOT EXISTS ${F_DICT})
+      message(FATAL_ERROR "${name}: no dictionary ${F_DICT}")
+    endif()
+  else()
+    set(F_DICT "-")
   endif()
   if(ORBELANE_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND PROPERTY ORBELANE_FUZZ_TARGETS "${name} $<TARGET_FILE:${name}> ${F_CORPUS}")
+    set_property(GLOBAL APPEND PROPERTY ORBELANE_FUZZ_TARGETS "${name} $<TARGET_FILE:${name}> ${F_CORPUS} ${F_DICT}")
   else()
     add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})

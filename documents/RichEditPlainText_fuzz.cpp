@@ -1,0 +1,31 @@
+// The rich edit's plain-text decoding over any bytes: valid UTF-16 out, every line break a
+// single LF, and never more characters than bytes in. Bytes that are valid UTF-8 throughout
+// come back as that text (the first byte-order mark dropped, line breaks made LF).
+#include "RichEdit.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text = DecodePlainText(bytes);
+    if (!text.isValidUtf16() || text.contains(u'\r') || text.size() > bytes.size())
+        std::abort();
+    QStringDecoder strict(QStringDecoder::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString utf8 = strict.decode(bytes);
+    if (!strict.hasError()) {
+        if (utf8.startsWith(QChar(0xFEFF)))
+            utf8.remove(0, 1);
+        utf8.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        utf8.replace(u'\r', u'\n');
+        if (text != utf8)
+            std::abort();
+    }
+    return 0;
+}
