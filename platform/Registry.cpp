@@ -172,12 +172,17 @@ void BuildTree(TNode& tree, const std::vector<TRegFileKey>& keys)
 
 void FlattenTree(const TNode& node, const QString& path, std::vector<TRegFileKey>& out)
 {
-    // Every key gets its own line, so empty keys survive a round trip.
-    TRegFileKey key;
-    key.path = path.toStdString();
-    for (const auto& value : node.values)
-        key.values.push_back({value.first.toStdString(), value.second.toStdString()});
-    out.push_back(std::move(key));
+    // A key gets a line of its own when it holds values or nothing at all, so that empty keys
+    // survive a round trip. A key that holds only keys is implied by their lines: listing it
+    // too would make a chain of n keys cost n * n path names, and a file the store reads could
+    // grow past what it reads at the next save.
+    if (!node.values.empty() || node.children.empty()) {
+        TRegFileKey key;
+        key.path = path.toStdString();
+        for (const auto& value : node.values)
+            key.values.push_back({value.first.toStdString(), value.second.toStdString()});
+        out.push_back(std::move(key));
+    }
     for (const auto& child : node.children)
         FlattenTree(*child, path + QLatin1Char('\\') + child->name, out);
 }
@@ -429,6 +434,9 @@ bool Persist(TStore& store)
     for (const auto& root : store.tree.children)
         FlattenTree(*root, root->name, keys);
     const std::string text = FormatRegistryFile(keys);
+    // Never write what the next load would refuse and move aside: the change fails instead.
+    if (text.size() > static_cast<std::size_t>(kMaxFileBytes))
+        return false;
     const QByteArray native = QFile::encodeName(store.filePath);
     if (store.lockHeld)
         RemoveTempFilesOfEndedWriters(native);

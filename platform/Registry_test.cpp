@@ -53,10 +53,8 @@ TEST_F(RegistryTest, LivesInTheConfigFolder)
     EXPECT_FALSE(QFile::exists(RegistryFilePath()));  // reading writes nothing
 
     RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("100"));
-    EXPECT_EQ(FileText(), QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Software]\n\n"
-                                     "[HKEY_CURRENT_USER\\Software\\Vesk Software]\n\n"
-                                     "[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane]\n\n"
-                                     "[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"
+    // Keys that hold only keys are implied by their children's lines; empty roots keep theirs.
+    EXPECT_EQ(FileText(), QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"
                                      "\"WinLeft\"=\"100\"\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_LOCAL_MACHINE]\n"));
 }
 
@@ -339,4 +337,34 @@ TEST_F(RegistryTest, TheNextWriteRemovesTheTemporaryFilesOfEndedWriters)
     }
     EXPECT_FALSE(QFile::exists(folder + temp + QString::number(::getpid())));
     EXPECT_TRUE(FileText().contains("\"Next\"=\"2\""));
+}
+
+TEST_F(RegistryTest, ASaveNeverGrowsPastWhatTheStoreReads)
+{
+    // One chain of 500 keys with long names: 70 KB as the deepest key's line alone, but
+    // 17 MB if every key of the chain had a line of its own.
+    QByteArray path = "HKEY_CURRENT_USER";
+    for (int i = 0; i < 500; ++i)
+        path += "\\" + QByteArray(136, 'k') + QByteArray::number(1000 + i);
+    ReplaceFile("REGEDIT4\n\n[" + path + "]\n\"deep\"=\"1\"\n");
+    const QString deepKey = QString::fromLatin1(path.mid(QByteArrayLiteral("HKEY_CURRENT_USER\\").size()));
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("1"));
+    EXPECT_LT(FileText().size(), 2 * path.size() + 1024);
+    EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, deepKey, QStringLiteral("deep")), QStringLiteral("1"));
+    EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft")), QStringLiteral("1"));
+    // Keys that hold only keys come back from their children's lines; empty keys keep theirs.
+    RegCreateKey(TRegRoot::CurrentUser, QStringLiteral("Software\\Empty"));
+    EXPECT_TRUE(RegKeyExists(TRegRoot::CurrentUser, QStringLiteral("Software\\Empty")));
+    EXPECT_TRUE(FileText().contains("[HKEY_CURRENT_USER\\Software\\Empty]"));
+    EXPECT_FALSE(FileText().contains("[HKEY_CURRENT_USER\\Software]"));
+}
+
+TEST_F(RegistryTest, AChangeThatWouldMakeTheFileTooLargeFailsAndKeepsTheFile)
+{
+    RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("WinLeft"), QStringLiteral("1"));
+    const QByteArray before = FileText();
+    EXPECT_THROW(RegWriteValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Big"), QString(17 * 1024 * 1024, u'x')),
+                 ERegistryError);
+    EXPECT_EQ(FileText(), before);
+    EXPECT_FALSE(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("Big")).has_value());
 }
