@@ -1,11 +1,12 @@
 # Archive listing: a ZIP of 100,000 entries and a 200 MB file that is no ZIP but is named
 # like one, listed by our reader and by "unzip -l", and in-process beside a plain read of the
-# whole file. Sourced by bench/run.
+# whole file; then the whole archive page in the main window and a header click on its list.
+# Sourced by bench/run.
 archives_make_zip() {
-    python3 - "$1" <<'PY'
+    python3 - "$1" "${2:-100000}" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1] + ".tmp", "w", zipfile.ZIP_STORED) as zf:
-    for i in range(100000):
+    for i in range(int(sys.argv[2])):
         zi = zipfile.ZipInfo("dir%03d/member_%06d.txt" % (i % 1000, i), (2024, 5, 6, 7, 8, 10))
         zf.writestr(zi, b"%d\n" % i)
 PY
@@ -46,3 +47,38 @@ archives_job "zip listing 200MiB non-zip" "$BENCH_DATA/noise200M.zip"
 # The whole archive page: rows in the list view as well (no peer does this part), timed inside
 # the program so that starting Qt is left out.
 bench_single "zip rows 100k entries (list view)" bench_self "$archives_bench" --rows "$zip100k"
+
+# The archive page as the user gets it: from the open until the list is shown, the reader's
+# pumping included, beside "unzip -l" of the same archive; its memory above the page of a tiny
+# archive opened and closed before (fonts and caches loaded); then header clicks on its list.
+zip3=$BENCH_DATA/entries3.zip
+[ -f "$zip3" ] || archives_make_zip "$zip3" 3
+
+archives_page_rows() {
+    "$archives_bench" --page "$1" "$zip3" 2>/dev/null | awk '$2 == "rows" {print $1}'
+}
+
+archives_page_memory() {
+    # Median of three runs, in MiB: retained (resident after the page is shown) and peak.
+    local i runs=""
+    for i in 1 2 3; do
+        runs+=$("$archives_bench" --page "$1" "$zip3" 2>/dev/null | awk '$1 == "memory" {print $2, $3}')$'\n'
+    done
+    awk -v name="$2" 'NF == 2 { n++; r[n] = $1; p[n] = $2 }
+        END {
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && r[j - 1] > r[j]; j--) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && p[j - 1] > p[j]; j--) { t = p[j]; p[j] = p[j - 1]; p[j - 1] = t }
+            m = int((n + 1) / 2)
+            printf "%-42s retained %.1f MiB  peak %.1f MiB above the empty page (%d runs)\n", name, r[m] / 1048576, p[m] / 1048576, n
+        }' <<<"$runs"
+}
+
+if bench_same "zip page 100k entries" "$(archives_page_rows "$zip100k")" "$(archives_count_unzip "$zip100k")"; then
+    bench_pair "zip page 100k entries (open to shown)" "unzip -l" \
+        bench_self "$archives_bench" --page "$zip100k" "$zip3" -- bench_wall unzip -l "$zip100k"
+    archives_page_memory "$zip100k" "zip page 100k entries memory"
+    for column in 0 2 4; do
+        bench_pair "zip page 100k header click, column $column" "unzip -l" \
+            bench_self "$archives_bench" --sort "$zip100k" "$column" -- bench_wall unzip -l "$zip100k"
+    done
+fi
