@@ -8,56 +8,149 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// A row is one string: its cell count, each cell's length in two code units (high half
-// first), then the cells' texts one after another. A cell is read as a view into it.
+// A row is one byte string: a flag byte (1 when the texts are UTF-16 code units, 0 when every
+// character fits in Latin-1, one byte each, as archive names mostly do), the cell count and
+// each cell's length in code units as base-128 numbers, a pad byte where UTF-16 texts need an
+// even start, then the cells' texts one after another. A cell is read in place.
+using TRowText = QByteArray;
+
 constexpr qsizetype kMaxCells = 0xFFFF;
 
 // How long rows added in a burst wait before the view hears of them.
 constexpr int kFlushDelayMs = 50;
 
-qsizetype RowCells(const QString& row)
-{
-    return row.isEmpty() ? 0 : row[0].unicode();
-}
-
-QStringView RowCell(const QString& row, qsizetype cell)
-{
-    const qsizetype cells = RowCells(row);
-    if (cell < 0 || cell >= cells)
-        return {};
-    const QChar* data = row.constData();
-    qsizetype start = 1 + 2 * cells;
+struct TCellView {
+    const char* data = nullptr;
     qsizetype length = 0;
-    for (qsizetype k = 0; k <= cell; ++k) {
-        start += length;
-        length = (static_cast<qsizetype>(data[1 + 2 * k].unicode()) << 16) | data[2 + 2 * k].unicode();
+    bool wide = false;
+
+    char16_t At(qsizetype i) const
+    {
+        if (!wide)
+            return static_cast<unsigned char>(data[i]);
+        char16_t unit = 0;
+        std::memcpy(&unit, data + 2 * i, sizeof unit);
+        return unit;
     }
-    return QStringView(data + start, length);
+    QString ToString() const
+    {
+        if (!wide)
+            return QString::fromLatin1(data, length);
+        QString text(length, Qt::Uninitialized);
+        std::memcpy(text.data(), data, static_cast<std::size_t>(length) * 2);
+        return text;
+    }
+};
+
+qsizetype ReadLength(const char*& at)
+{
+    qsizetype value = 0;
+    int shift = 0;
+    unsigned char byte = 0;
+    do {
+        byte = static_cast<unsigned char>(*at++);
+        value |= static_cast<qsizetype>(byte & 0x7F) << shift;
+        shift += 7;
+    } while ((byte & 0x80) != 0);
+    return value;
 }
 
-template <class TCell>
-QString EncodeRow(qsizetype cells, TCell&& cellAt)
+qsizetype LengthSize(qsizetype value)
 {
-    qsizetype total = 1 + 2 * cells;
-    for (qsizetype k = 0; k < cells; ++k)
-        total += cellAt(k).size();
-    QString row;
-    row.reserve(total);
-    row += QChar(static_cast<char16_t>(cells));
-    for (qsizetype k = 0; k < cells; ++k) {
-        const auto length = static_cast<std::uint32_t>(cellAt(k).size());
-        row += QChar(static_cast<char16_t>(length >> 16));
-        row += QChar(static_cast<char16_t>(length & 0xFFFF));
+    qsizetype size = 1;
+    while (value >= 0x80) {
+        value >>= 7;
+        ++size;
     }
-    for (qsizetype k = 0; k < cells; ++k)
-        row += cellAt(k);
+    return size;
+}
+
+char* WriteLength(char* at, qsizetype value)
+{
+    do {
+        auto byte = static_cast<unsigned char>(value & 0x7F);
+        value >>= 7;
+        if (value != 0)
+            byte |= 0x80;
+        *at++ = static_cast<char>(byte);
+    } while (value != 0);
+    return at;
+}
+
+qsizetype RowCells(const TRowText& row)
+{
+    if (row.isEmpty())
+        return 0;
+    const char* at = row.constData() + 1;
+    return ReadLength(at);
+}
+
+TCellView RowCell(const TRowText& row, qsizetype cell)
+{
+    if (row.isEmpty() || cell < 0)
+        return {};
+    const char* base = row.constData();
+    const bool wide = (base[0] & 1) != 0;
+    const char* at = base + 1;
+    const qsizetype cells = ReadLength(at);
+    if (cell >= cells)
+        return {};
+    qsizetype offset = 0;
+    qsizetype length = 0;
+    for (qsizetype k = 0; k < cells; ++k) {
+        const qsizetype n = ReadLength(at);
+        if (k < cell)
+            offset += n;
+        else if (k == cell)
+            length = n;
+    }
+    if (wide && (at - base) % 2 != 0)
+        ++at;
+    return {at + offset * (wide ? 2 : 1), length, wide};
+}
+
+TRowText EncodeRow(const QStringView* cells, qsizetype count)
+{
+    bool wide = false;
+    qsizetype units = 0;
+    qsizetype header = 1 + LengthSize(count);
+    for (qsizetype k = 0; k < count; ++k) {
+        const QStringView cell = cells[k];
+        units += cell.size();
+        header += LengthSize(cell.size());
+        for (qsizetype i = 0; i < cell.size() && !wide; ++i)
+            wide = cell[i].unicode() > 0xFF;
+    }
+    if (wide && header % 2 != 0)
+        ++header;
+    TRowText row(header + units * (wide ? 2 : 1), Qt::Uninitialized);
+    char* at = row.data();
+    *at++ = wide ? 1 : 0;
+    at = WriteLength(at, count);
+    for (qsizetype k = 0; k < count; ++k)
+        at = WriteLength(at, cells[k].size());
+    if (at - row.constData() < header)
+        *at++ = 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const QStringView cell = cells[k];
+        if (wide) {
+            std::memcpy(at, cell.utf16(), static_cast<std::size_t>(cell.size()) * 2);
+            at += cell.size() * 2;
+        } else {
+            for (const QChar ch : cell)
+                *at++ = static_cast<char>(ch.unicode());
+        }
+    }
     return row;
 }
 
@@ -69,7 +162,7 @@ class TExtlistModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    std::vector<QString> rows;
+    std::vector<TRowText> rows;
     int shown = 0;
     QStringList labels;
     int columns = 1;  // as many as a QTreeWidget starts with
@@ -81,7 +174,7 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shown)
             return {};
-        return RowCell(rows[static_cast<std::size_t>(index.row())], index.column()).toString();
+        return RowCell(rows[static_cast<std::size_t>(index.row())], index.column()).ToString();
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -139,7 +232,7 @@ public:
     {
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         std::vector<int> newIndex(order.size());
-        std::vector<QString> sorted;
+        std::vector<TRowText> sorted;
         sorted.reserve(order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             newIndex[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
@@ -200,8 +293,20 @@ QString TExtlistView::HeaderText(int column) const
 int TExtlistView::AddRow(const QString& caption, const QStringList& subItems)
 {
     const qsizetype cells = 1 + std::min<qsizetype>(subItems.size(), kMaxCells - 1);
-    model_->rows.push_back(
-        EncodeRow(cells, [&](qsizetype k) -> const QString& { return k == 0 ? caption : subItems[k - 1]; }));
+    QVarLengthArray<QStringView, 8> views;
+    views.append(caption);
+    for (qsizetype k = 1; k < cells; ++k)
+        views.append(subItems[k - 1]);
+    model_->rows.push_back(EncodeRow(views.constData(), cells));
+    if (!flushTimer_->isActive())
+        flushTimer_->start();
+    return static_cast<int>(model_->rows.size()) - 1;
+}
+
+int TExtlistView::AddCells(std::initializer_list<QStringView> cells)
+{
+    const qsizetype count = std::min<qsizetype>(static_cast<qsizetype>(cells.size()), kMaxCells);
+    model_->rows.push_back(EncodeRow(cells.begin(), count));
     if (!flushTimer_->isActive())
         flushTimer_->start();
     return static_cast<int>(model_->rows.size()) - 1;
@@ -211,12 +316,17 @@ int TExtlistView::AddRowOf(const TExtlistView& source, int row, int subItems)
 {
     if (row < 0 || row >= source.RowCount())
         return -1;
-    const QString& text = source.model_->rows[static_cast<std::size_t>(row)];
+    const TRowText& text = source.model_->rows[static_cast<std::size_t>(row)];
     const qsizetype cells = std::min<qsizetype>(RowCells(text), 1 + std::max(subItems, 0));
-    if (cells == RowCells(text))
+    if (cells == RowCells(text)) {
         model_->rows.push_back(text);
-    else
-        model_->rows.push_back(EncodeRow(cells, [&](qsizetype k) { return RowCell(text, k); }));
+    } else {
+        std::vector<QString> kept;
+        for (qsizetype k = 0; k < cells; ++k)
+            kept.push_back(RowCell(text, k).ToString());
+        const std::vector<QStringView> views(kept.begin(), kept.end());
+        model_->rows.push_back(EncodeRow(views.data(), cells));
+    }
     if (!flushTimer_->isActive())
         flushTimer_->start();
     return static_cast<int>(model_->rows.size()) - 1;
@@ -227,7 +337,7 @@ QString TExtlistView::Caption(int row) const
     FlushRows();
     if (row < 0 || row >= RowCount())
         return {};
-    return RowCell(model_->rows[static_cast<std::size_t>(row)], 0).toString();
+    return RowCell(model_->rows[static_cast<std::size_t>(row)], 0).ToString();
 }
 
 QString TExtlistView::SubItem(int row, int index) const
@@ -235,7 +345,7 @@ QString TExtlistView::SubItem(int row, int index) const
     FlushRows();
     if (row < 0 || row >= RowCount() || index < 0)
         return {};
-    return RowCell(model_->rows[static_cast<std::size_t>(row)], index + 1).toString();
+    return RowCell(model_->rows[static_cast<std::size_t>(row)], index + 1).ToString();
 }
 
 int TExtlistView::RowCount() const
@@ -309,9 +419,50 @@ void TExtlistView::Resort()
 
 namespace {
 
+// A whole decimal number with an optional sign after leading blanks, read from n code units.
+template <class TAt>
+bool ParseInt64(qsizetype n, TAt&& at, std::int64_t& value)
+{
+    qsizetype i = 0;
+    while (i < n && at(i) == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (at(i) == u'-' || at(i) == u'+')) {
+        negative = at(i) == u'-';
+        ++i;
+    }
+    if (i == n)
+        return false;
+    // Accumulated as a negative number so that the most negative value fits too.
+    std::int64_t result = 0;
+    for (; i < n; ++i) {
+        const char16_t ch = at(i);
+        if (ch < u'0' || ch > u'9')
+            return false;
+        const int digit = ch - u'0';
+        if (result < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
+            return false;
+        result = result * 10 - digit;
+    }
+    if (!negative) {
+        if (result == std::numeric_limits<std::int64_t>::min())
+            return false;
+        result = -result;
+    }
+    value = result;
+    return true;
+}
+
 bool IsNumberKey(QStringView text, std::int64_t& value)
 {
     return TextToInt64(text, value) && value != 0;
+}
+
+bool IsNumberKey(const TCellView& cell, std::int64_t& value)
+{
+    return ParseInt64(
+               cell.length, [&cell](qsizetype i) { return cell.At(i); }, value) &&
+           value != 0;
 }
 
 // The collation QString::localeAwareCompare uses: the default locale's. Its C collation is
@@ -331,35 +482,8 @@ int Sign(int value)
 
 bool TextToInt64(QStringView text, std::int64_t& value)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == n)
-        return false;
-    // Accumulated as a negative number so that the most negative value fits too.
-    std::int64_t result = 0;
-    for (; i < n; ++i) {
-        const char16_t ch = text[i].unicode();
-        if (ch < u'0' || ch > u'9')
-            return false;
-        const int digit = ch - u'0';
-        if (result < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
-            return false;
-        result = result * 10 - digit;
-    }
-    if (!negative) {
-        if (result == std::numeric_limits<std::int64_t>::min())
-            return false;
-        result = -result;
-    }
-    value = result;
-    return true;
+    return ParseInt64(
+        text.size(), [text](qsizetype i) { return text[i].unicode(); }, value);
 }
 
 bool TextToInt64(const QString& text, std::int64_t& value)
@@ -389,23 +513,27 @@ void TExtlistView::SortByColumn(int column, bool ascending)
     if (column < 0)
         return;
     FlushRows();
-    const std::vector<QString>& rows = model_->rows;
+    const std::vector<TRowText>& rows = model_->rows;
     // Numbers come before texts, so each group sorts on its own: numbers by value, texts by
     // their collation keys (made once a row), ties by the texts' code units. A stable sort
     // with the comparison turned round keeps equal rows in their order both ways.
+    std::vector<QString> strings(rows.size());
     std::vector<std::pair<std::int64_t, int>> numbers;
     std::vector<int> texts;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         std::int64_t value = 0;
-        if (IsNumberKey(RowCell(rows[static_cast<std::size_t>(i)], column), value))
+        const TCellView cell = RowCell(rows[static_cast<std::size_t>(i)], column);
+        if (IsNumberKey(cell, value)) {
             numbers.emplace_back(value, i);
-        else
+        } else {
             texts.push_back(i);
+            strings[static_cast<std::size_t>(i)] = cell.ToString();
+        }
     }
     std::stable_sort(numbers.begin(), numbers.end(), [ascending](const auto& x, const auto& y) {
         return ascending ? x.first < y.first : x.first > y.first;
     });
-    const auto cell = [&rows, column](int row) { return RowCell(rows[static_cast<std::size_t>(row)], column); };
+    const auto cell = [&strings](int row) -> const QString& { return strings[static_cast<std::size_t>(row)]; };
     const TTextOrder order;
     if (order.plain) {
         std::stable_sort(texts.begin(), texts.end(), [&](int x, int y) {
@@ -415,9 +543,9 @@ void TExtlistView::SortByColumn(int column, bool ascending)
     } else {
         std::vector<std::optional<QCollatorSortKey>> keys(rows.size());
         for (const int i : texts) {
-            const QStringView text = cell(i);
+            const QString& text = cell(i);
             if (!text.isEmpty())
-                keys[static_cast<std::size_t>(i)].emplace(order.collator.sortKey(text.toString()));
+                keys[static_cast<std::size_t>(i)].emplace(order.collator.sortKey(text));
         }
         std::stable_sort(texts.begin(), texts.end(), [&](int x, int y) {
             const auto& kx = keys[static_cast<std::size_t>(x)];

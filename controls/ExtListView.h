@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class QTimer;
 class TExtlistModel;
@@ -48,6 +49,8 @@ public:  // rows
     // Adds a row at the end: the caption in column 0, sub-item k in column k + 1. Returns the
     // row's index.
     int AddRow(const QString& caption, const QStringList& subItems);
+    // The same from the row's cells in order (caption first), made into the row in one piece.
+    int AddCells(std::initializer_list<QStringView> cells);
     // Adds a copy of a row of another list (its caption and at most subItems sub-items). The
     // copy shares the other list's text while neither changes it.
     int AddRowOf(const TExtlistView& source, int row, int subItems);

@@ -174,6 +174,18 @@ TEST(ExtlistView, TheViewShowsTheRowsCellsAndHeader)
     EXPECT_EQ(w.list->Caption(2), "");
     EXPECT_EQ(w.list->HeaderText(1), "Compressed Size");
     EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "Zipfile");
+    // Texts beyond Latin-1 read back as they were, whatever the row's layout.
+    for (const int cells : {1, 2, 3, 4}) {
+        SCOPED_TRACE(cells);
+        QStringList subItems;
+        for (int k = 1; k < cells; ++k)
+            subItems << QString::fromUtf8("\u00e4\u4e2d") + QString(QChar(0xD800)) + QString::number(k);
+        const int wide = w.list->AddRow(QString::fromUtf8("\u00ff"), subItems);
+        EXPECT_EQ(w.list->Caption(wide), QString::fromUtf8("\u00ff"));
+        for (int k = 1; k < cells; ++k)
+            EXPECT_EQ(w.list->SubItem(wide, k - 1), subItems[k - 1]);
+        EXPECT_EQ(w.list->SubItem(wide, cells - 1), "");
+    }
     // A cell longer than one code unit can count still reads back whole.
     const QString longCell(70000, u'x');
     const int row = w.list->AddRow(longCell, {"after"});
