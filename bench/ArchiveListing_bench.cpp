@@ -263,23 +263,6 @@ int main(int argc, char** argv)
         std::printf("%zu rows\ntime %.9f\n", rows, seconds);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--probe") == 0) {
-        TBenchWindow window;
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 100000; ++i)
-            QApplication::processEvents();
-        std::printf("pumps %.6f\n", SecondsSince(start));
-        const std::uint64_t r0 = StatusBytes("VmRSS");
-        TZipFileReader reader;
-        reader.SetFileName("/tmp/wtlist-bench-data/entries100k.zip");
-        const std::uint64_t r1 = StatusBytes("VmRSS");
-        TExtlistView list;
-        reader.OnReadFile = [&list](const ZipFile& e) { AddZipMemberRow(list, e, TZipRowTarget::ArchivePage); };
-        reader.SetFileName("/tmp/wtlist-bench-data/entries100k.zip");
-        const std::uint64_t r2 = StatusBytes("VmRSS");
-        std::printf("reader %.1f MiB rows %.1f MiB\n", (r1 - r0) / 1048576.0, (r2 - r1) / 1048576.0);
-        return 0;
-    }
     if (argc == 4 && std::strcmp(argv[1], "--page") == 0)
         return TimePage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--sort") == 0)

@@ -24,8 +24,6 @@ namespace {
 // even start, then the cells' texts one after another. A cell is read in place.
 using TRowText = QByteArray;
 
-constexpr qsizetype kMaxCells = 0xFFFF;
-
 // How long rows added in a burst wait before the view hears of them.
 constexpr int kFlushDelayMs = 50;
 
@@ -292,24 +290,19 @@ QString TExtlistView::HeaderText(int column) const
 
 int TExtlistView::AddRow(const QString& caption, const QStringList& subItems)
 {
-    const qsizetype cells = 1 + std::min<qsizetype>(subItems.size(), kMaxCells - 1);
+    const qsizetype cells = 1 + subItems.size();
     QVarLengthArray<QStringView, 8> views;
     views.append(caption);
     for (qsizetype k = 1; k < cells; ++k)
         views.append(subItems[k - 1]);
     model_->rows.push_back(EncodeRow(views.constData(), cells));
-    if (!flushTimer_->isActive())
-        flushTimer_->start();
-    return static_cast<int>(model_->rows.size()) - 1;
+    return RowAdded();
 }
 
 int TExtlistView::AddCells(std::initializer_list<QStringView> cells)
 {
-    const qsizetype count = std::min<qsizetype>(static_cast<qsizetype>(cells.size()), kMaxCells);
-    model_->rows.push_back(EncodeRow(cells.begin(), count));
-    if (!flushTimer_->isActive())
-        flushTimer_->start();
-    return static_cast<int>(model_->rows.size()) - 1;
+    model_->rows.push_back(EncodeRow(cells.begin(), static_cast<qsizetype>(cells.size())));
+    return RowAdded();
 }
 
 int TExtlistView::AddRowOf(const TExtlistView& source, int row, int subItems)
@@ -327,6 +320,11 @@ int TExtlistView::AddRowOf(const TExtlistView& source, int row, int subItems)
         const std::vector<QStringView> views(kept.begin(), kept.end());
         model_->rows.push_back(EncodeRow(views.data(), cells));
     }
+    return RowAdded();
+}
+
+int TExtlistView::RowAdded()
+{
     if (!flushTimer_->isActive())
         flushTimer_->start();
     return static_cast<int>(model_->rows.size()) - 1;

@@ -82,6 +82,9 @@ protected:  // the view
     bool event(QEvent* event) override;
 
 private:
+    // Starts the batch's timer for a row just added; returns the row's index.
+    int RowAdded();
+
     TExtlistModel* model_ = nullptr;
     QTimer* flushTimer_ = nullptr;
     bool FAutoSort = false;

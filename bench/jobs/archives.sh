@@ -81,4 +81,11 @@ if bench_same "zip page 100k entries" "$(archives_page_rows "$zip100k")" "$(arch
         bench_pair "zip page 100k header click, column $column" "unzip -l" \
             bench_self "$archives_bench" --sort "$zip100k" "$column" -- bench_wall unzip -l "$zip100k"
     done
+    # Texts by a real collation (Qt reads the locale from the environment, with ICU's data),
+    # where C compares code units.
+    for column in 0 4; do
+        bench_pair "zip page 100k header click, column $column en_US" "unzip -l" \
+            bench_self env LC_ALL=en_US.UTF-8 "$archives_bench" --sort "$zip100k" "$column" \
+            -- bench_wall unzip -l "$zip100k"
+    done
 fi
