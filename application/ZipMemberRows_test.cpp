@@ -101,6 +101,26 @@ TEST(ZipMemberRows, DosStampsOutsideTheCalendarGiveNoText)
     }
 }
 
+// The texts are kept per stamp for the locale they were made in; another default locale gets
+// its own, and the first locale's come back when it returns.
+TEST(ZipMemberRows, StampTextsFollowTheDefaultLocale)
+{
+    const std::uint32_t stamp = (44u << 25) | (5u << 21) | (6u << 16) | (7u << 11) | (8u << 5) | 5u;
+    const QDate date(2024, 5, 6);
+    const QTime time(7, 8, 10);
+    const QLocale saved;
+    for (const char* name : {"C", "de_DE", "en_US", "C"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const QLocale locale;
+        EXPECT_EQ(DosDateTimeText(stamp, false),
+                  locale.toString(date, QLocale::ShortFormat) + u' ' + locale.toString(time, QLocale::ShortFormat));
+        EXPECT_EQ(DosDateTimeText(stamp, false), DateTimeText(QDateTime(date, time), false));
+        EXPECT_TRUE(DosDateTimeText(stamp, true).contains(QStringLiteral("10")));
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(ZipMemberRows, DiskPromptsBecomeOkCancelBoxes)
 {
     std::vector<TMessageBoxRequest> shown;
