@@ -101,23 +101,34 @@ TEST(ZipMemberRows, DosStampsOutsideTheCalendarGiveNoText)
     }
 }
 
-// The texts are kept per stamp for the locale they were made in; another default locale gets
-// its own, and the first locale's come back when it returns.
-TEST(ZipMemberRows, StampTextsFollowTheDefaultLocale)
+// Stamp texts are kept, or written without the locale's help, for the locale they were made
+// in: every locale gives what it gives itself, also after another default locale was used.
+TEST(ZipMemberRows, StampTextsAreTheLocalesOwn)
 {
-    const std::uint32_t stamp = (44u << 25) | (5u << 21) | (6u << 16) | (7u << 11) | (8u << 5) | 5u;
-    const QDate date(2024, 5, 6);
-    const QTime time(7, 8, 10);
+    const auto dos = [](const QDate& d, const QTime& t) {
+        return static_cast<std::uint32_t>(((d.year() - 1980) << 25) | (d.month() << 21) | (d.day() << 16) |
+                                          (t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
+    };
+    const QDate dates[] = {QDate(1980, 1, 1), QDate(2024, 5, 6), QDate(2099, 12, 31)};
+    const QTime times[] = {QTime(0, 0, 0), QTime(1, 2, 4), QTime(9, 9, 8), QTime(12, 30, 58), QTime(23, 59, 58)};
     const QLocale saved;
-    for (const char* name : {"C", "de_DE", "en_US", "C"}) {
+    for (const char* name : {"C", "de_DE", "en_US", "fi_FI", "ar_EG", "ja_JP", "C"}) {
         SCOPED_TRACE(name);
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));
         const QLocale locale;
-        EXPECT_EQ(DosDateTimeText(stamp, false),
-                  locale.toString(date, QLocale::ShortFormat) + u' ' + locale.toString(time, QLocale::ShortFormat));
-        EXPECT_EQ(DosDateTimeText(stamp, false), DateTimeText(QDateTime(date, time), false));
-        EXPECT_TRUE(DosDateTimeText(stamp, true).contains(QStringLiteral("10")));
+        for (const QDate& date : dates) {
+            for (const QTime& time : times) {
+                SCOPED_TRACE(time.toString().toStdString());
+                const QString expected =
+                    locale.toString(date, QLocale::ShortFormat) + u' ' + locale.toString(time, QLocale::ShortFormat);
+                EXPECT_EQ(DosDateTimeText(dos(date, time), false), expected);
+                EXPECT_EQ(DateTimeText(QDateTime(date, time), false), expected);
+            }
+        }
     }
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(DosDateTimeText(dos(QDate(2024, 5, 6), QTime(7, 8, 10)), true),
+              QLocale().toString(QDate(2024, 5, 6), QLocale::ShortFormat) + QStringLiteral(" 07:08:10"));
     QLocale::setDefault(saved);
 }
 
