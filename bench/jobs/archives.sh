@@ -2,12 +2,18 @@
 # like one, listed by our reader and by "unzip -l", and in-process beside a plain read of the
 # whole file; then the whole archive page in the main window and a header click on its list.
 # Sourced by bench/run.
+# archives_make_zip PATH [COUNT [distinct]]: members in 1,000 folders, all of one stamp, or
+# with "distinct" each of its own (a new time every member, a new day every nine).
 archives_make_zip() {
-    python3 - "$1" "${2:-100000}" <<'PY'
+    python3 - "$1" "${2:-100000}" "${3:-}" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1] + ".tmp", "w", zipfile.ZIP_STORED) as zf:
     for i in range(int(sys.argv[2])):
-        zi = zipfile.ZipInfo("dir%03d/member_%06d.txt" % (i % 1000, i), (2024, 5, 6, 7, 8, 10))
+        stamp = (2024, 5, 6, 7, 8, 10)
+        if sys.argv[3] == "distinct":
+            s = i * 2
+            stamp = (2000 + (i // 3000) % 40, 1 + (i // 250) % 12, 1 + (i // 9) % 28, (s // 3600) % 24, (s // 60) % 60, s % 60)
+        zi = zipfile.ZipInfo("dir%03d/member_%06d.txt" % (i % 1000, i), stamp)
         zf.writestr(zi, b"%d\n" % i)
 PY
     mv "$1.tmp" "$1"
@@ -53,6 +59,8 @@ bench_single "zip rows 100k entries (list view)" bench_self "$archives_bench" --
 # archive opened and closed before (fonts and caches loaded); then header clicks on its list.
 zip3=$BENCH_DATA/entries3.zip
 [ -f "$zip3" ] || archives_make_zip "$zip3" 3
+zip100k_stamps=$BENCH_DATA/entries100k_stamps.zip
+[ -f "$zip100k_stamps" ] || archives_make_zip "$zip100k_stamps" 100000 distinct
 
 archives_page_rows() {
     "$archives_bench" --page "$1" "$zip3" 2>/dev/null | awk '$2 == "rows" {print $1}'
@@ -77,6 +85,8 @@ if bench_same "zip page 100k entries" "$(archives_page_rows "$zip100k")" "$(arch
     bench_pair "zip page 100k entries (open to shown)" "unzip -l" \
         bench_self "$archives_bench" --page "$zip100k" "$zip3" -- bench_wall unzip -l "$zip100k"
     archives_page_memory "$zip100k" "zip page 100k entries memory"
+    bench_pair "zip page 100k distinct stamps (open to shown)" "unzip -l" \
+        bench_self "$archives_bench" --page "$zip100k_stamps" "$zip3" -- bench_wall unzip -l "$zip100k_stamps"
     for column in 0 2 4; do
         bench_pair "zip page 100k header click, column $column" "unzip -l" \
             bench_self "$archives_bench" --sort "$zip100k" "$column" -- bench_wall unzip -l "$zip100k"
