@@ -7,9 +7,9 @@
 // The rows live in a model of the list's own that keeps one byte string a row (Latin-1 where
 // the row's texts allow, else UTF-16) and makes a cell's text only when it is asked for, so
 // that an archive of 100,000 members costs a few bytes a cell; a row copied to another list
-// is shared, not copied. Rows added in a burst are announced to the view in batches (on a short timer, and
-// when the view is shown, sorted or its rows are read back), not one by one: a flush on every
-// paint would repaint once a row while the listing pumps messages.
+// is shared, not copied. Rows added in a burst are announced to the view in batches (on a
+// short timer, and when the view is shown, sorted or its rows are read back), not one by one:
+// a flush on every paint would repaint once a row while the listing pumps messages.
 
 #include <QString>
 #include <QStringList>
