@@ -85,7 +85,7 @@ if bench_same "zip page 100k entries" "$(archives_page_rows "$zip100k")" "$(arch
     bench_pair "zip page 100k entries (open to shown)" "unzip -l" \
         bench_self "$archives_bench" --page "$zip100k" "$zip3" -- bench_wall unzip -l "$zip100k"
     archives_page_memory "$zip100k" "zip page 100k entries memory"
-    bench_pair "zip page 100k distinct stamps (open to shown)" "unzip -l" \
+    bench_pair "zip page 100k, distinct stamps" "unzip -l" \
         bench_self "$archives_bench" --page "$zip100k_stamps" "$zip3" -- bench_wall unzip -l "$zip100k_stamps"
     for column in 0 2 4; do
         bench_pair "zip page 100k header click, column $column" "unzip -l" \
