@@ -442,18 +442,18 @@ bool TMainForm::ListZipArchive(const QString& fileName, TExtlistView& list, cons
 {
     const QPointer<TExtlistView> target(&list);
     const std::string path = QFile::encodeName(fileName).toStdString();
+    // The caption and the first four sub-items; the copy shares the store's texts.
     const auto copyRows = [&](const TExtlistView& store) {
         if (!target || !page)
             return;
-        for (int row = 0; row < store.RowCount(); ++row) {
-            target->AddRow(store.Caption(row), {store.SubItem(row, 0), store.SubItem(row, 1), store.SubItem(row, 2),
-                                                store.SubItem(row, 3)});
-        }
+        for (int row = 0; row < store.RowCount(); ++row)
+            target->AddRowOf(store, row, 4);
     };
     int rows = 0;
     if (!zipListing_) {
-        // The reader's diskette prompts pump messages; a listing started from one of them takes
-        // the other branch and leaves this one's reader and rows alone.
+        // Each entry pumps messages (ZipFileReader1ReadFile), and so do the reader's diskette
+        // prompts; a listing started meanwhile takes the other branch and leaves this one's
+        // reader and rows alone. The page may go away meanwhile: copyRows and the caller check.
         zipListing_ = true;
         try {
             listView3_->clear();
@@ -476,14 +476,15 @@ bool TMainForm::ListZipArchive(const QString& fileName, TExtlistView& list, cons
         rows = store.RowCount();
         copyRows(store);
     }
-    // The rows are on the page before the window gets to run anything else.
-    QApplication::processEvents();
     return rows > 0;
 }
 
+// Once an entry, whether it made a row or not (a folder makes none), the window gets to run
+// what is pending, so that a large archive does not freeze it while it is read.
 void TMainForm::ZipFileReader1ReadFile(const ZipFile& entry)
 {
     AddZipMemberRow(*listView3_, entry, TZipRowTarget::ArchivePage);
+    QApplication::processEvents();
 }
 
 TMainForm::TPageState TMainForm::GetPageState(QWidget* page) const

@@ -225,7 +225,7 @@ TEST_F(PagesTest, ArchivePagesCountTheirEntries)
     EXPECT_TRUE(list->AutoSort());
     QStringList headers;
     for (int i = 0; i < list->columnCount(); ++i)
-        headers << list->headerItem()->text(i);
+        headers << list->HeaderText(i);
     EXPECT_EQ(headers, (QStringList{"File Name", "Comp size", "Orig size", "Date-Time", "Path"}));
     EXPECT_EQ(list->columnWidth(0), 120);
     EXPECT_EQ(list->Caption(2), QStringLiteral("c.txt"));

@@ -101,6 +101,37 @@ TEST(ZipMemberRows, DosStampsOutsideTheCalendarGiveNoText)
     }
 }
 
+// Stamp texts are kept, or written without the locale's help, for the locale they were made
+// in: every locale gives what it gives itself, also after another default locale was used.
+TEST(ZipMemberRows, StampTextsAreTheLocalesOwn)
+{
+    const auto dos = [](const QDate& d, const QTime& t) {
+        return static_cast<std::uint32_t>(((d.year() - 1980) << 25) | (d.month() << 21) | (d.day() << 16) |
+                                          (t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
+    };
+    const QDate dates[] = {QDate(1980, 1, 1), QDate(2024, 5, 6), QDate(2099, 12, 31)};
+    const QTime times[] = {QTime(0, 0, 0), QTime(1, 2, 4), QTime(9, 9, 8), QTime(12, 30, 58), QTime(23, 59, 58)};
+    const QLocale saved;
+    for (const char* name : {"C", "de_DE", "en_US", "fi_FI", "ar_EG", "ja_JP", "C"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const QLocale locale;
+        for (const QDate& date : dates) {
+            for (const QTime& time : times) {
+                SCOPED_TRACE(time.toString().toStdString());
+                const QString expected =
+                    locale.toString(date, QLocale::ShortFormat) + u' ' + locale.toString(time, QLocale::ShortFormat);
+                EXPECT_EQ(DosDateTimeText(dos(date, time), false), expected);
+                EXPECT_EQ(DateTimeText(QDateTime(date, time), false), expected);
+            }
+        }
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(DosDateTimeText(dos(QDate(2024, 5, 6), QTime(7, 8, 10)), true),
+              QLocale().toString(QDate(2024, 5, 6), QLocale::ShortFormat) + QStringLiteral(" 07:08:10"));
+    QLocale::setDefault(saved);
+}
+
 TEST(ZipMemberRows, DiskPromptsBecomeOkCancelBoxes)
 {
     std::vector<TMessageBoxRequest> shown;

@@ -5,14 +5,24 @@
 //   archive_listing_bench --pairs FILE RUNS   "answers ENTRIES BYTES", then RUNS lines
 //                                       "LISTING READ" in seconds: the listing, and a plain read
 //                                       of the whole file, timed one after the other
+//   archive_listing_bench --page FILE EMPTY   the archive page in the main window, then "time SECONDS"
+//                                       from the open until the list is shown (pumping included),
+//                                       and "memory RETAINED PEAK" in bytes above the empty page
+//   archive_listing_bench --sort FILE COLUMN   a header click on the page's list, then "time SECONDS"
 //   archive_listing_bench [benchmark options]   with ORBELANE_BENCH_ZIP naming the archive
 #include "ExtListView.h"
+#include "MainForm.h"
+#include "MessageBox.h"
+#include "PageControl.h"
+#include "ViewKinds.h"
 #include "ZipFileReader.h"
 #include "ZipMemberRows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +151,97 @@ void BM_SortRows(benchmark::State& state)
 }
 BENCHMARK(BM_SortRows)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The resident set and its peak, from the kernel's own counters, in bytes.
+std::uint64_t StatusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toULongLong() * 1024;
+    }
+    return 0;
+}
+
+// Writing 5 to clear_refs restarts the peak at the current resident set.
+void ResetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The main window as a user has it: shown, with settings of its own and message boxes answered.
+struct TBenchWindow {
+    QTemporaryDir config;
+    std::unique_ptr<TMainForm> form;
+
+    TBenchWindow()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        SetMessageBoxHook([](const TMessageBoxRequest&) { return TMsgResult::Ok; });
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    TPageControl& Pages() { return *form->findChild<TPageControl*>(QStringLiteral("PageControl1")); }
+    TExtlistView* ShownList()
+    {
+        QWidget* page = Pages().ActivePage();
+        for (TExtlistView* list : page != nullptr ? page->findChildren<TExtlistView*>() : QList<TExtlistView*>()) {
+            if (list->isVisible())
+                return list;
+        }
+        return nullptr;
+    }
+    // Opens the archive as a page and waits until the window has painted it.
+    int Open(const QString& file)
+    {
+        form->OpenFilePage(vkArchive, file, 0, 0);
+        QApplication::processEvents();
+        TExtlistView* list = ShownList();
+        return list != nullptr ? list->RowCount() : -1;
+    }
+};
+
+// The baseline is the window after a page of an empty archive was opened and closed, so that
+// fonts, caches and the page machinery are in it already.
+int TimePage(const QString& file, const QString& emptyArchive)
+{
+    TBenchWindow window;
+    window.Open(emptyArchive);
+    delete window.Pages().ActivePage();
+    QApplication::processEvents();
+    const std::uint64_t before = StatusBytes("VmRSS");
+    ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    const int rows = window.Open(file);
+    const double seconds = SecondsSince(start);
+    const std::uint64_t after = StatusBytes("VmRSS");
+    const std::uint64_t peak = StatusBytes("VmHWM");
+    std::printf("%d rows\ntime %.9f\nmemory %lld %lld\n", rows, seconds,
+                static_cast<long long>(after) - static_cast<long long>(before),
+                static_cast<long long>(peak) - static_cast<long long>(before));
+    return rows >= 0 ? 0 : 1;
+}
+
+int TimeSort(const QString& file, int column)
+{
+    TBenchWindow window;
+    window.Open(file);
+    TExtlistView* list = window.ShownList();
+    if (list == nullptr)
+        return 1;
+    const auto start = std::chrono::steady_clock::now();
+    list->ColClick(column);
+    const double seconds = SecondsSince(start);
+    std::printf("%d rows\nfirst %s\ntime %.9f\n", list->RowCount(), qPrintable(list->Caption(0)), seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +263,10 @@ int main(int argc, char** argv)
         std::printf("%zu rows\ntime %.9f\n", rows, seconds);
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--page") == 0)
+        return TimePage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--sort") == 0)
+        return TimeSort(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

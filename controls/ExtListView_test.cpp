@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -133,13 +135,185 @@ TEST(ExtlistView, SortKeepsSelectionAndCurrentRow)
 {
     TListWindow w;
     w.list->AddRow("b", {});
-    QTreeWidgetItem* a = w.list->AddRow("a", {});
-    w.list->setCurrentItem(a);
-    a->setSelected(true);
+    const int a = w.list->AddRow("a", {});
+    w.list->AddRow("d", {});
+    const int c = w.list->AddRow("c", {});
+    w.list->SetCurrentRow(a);
+    w.list->SetRowSelected(a, true);
+    w.list->SetRowSelected(c, true);
     w.ClickHeader(0);
-    EXPECT_EQ(w.list->currentItem(), a);
-    EXPECT_TRUE(a->isSelected());
-    EXPECT_EQ(w.list->indexOfTopLevelItem(a), 0);
+    ASSERT_EQ(w.list->CurrentRow(), 0);
+    EXPECT_EQ(w.list->Caption(w.list->CurrentRow()), "a");
+    std::vector<QString> selected;
+    for (int row = 0; row < w.list->RowCount(); ++row)
+        if (w.list->IsRowSelected(row))
+            selected.push_back(w.list->Caption(row));
+    EXPECT_EQ(selected, Texts({"a", "c"}));
+    w.ClickHeader(0);
+    EXPECT_EQ(w.list->Caption(w.list->CurrentRow()), "a");
+    EXPECT_EQ(w.list->CurrentRow(), 3);
+    EXPECT_TRUE(w.list->IsRowSelected(1));
+}
+
+TEST(ExtlistView, TheViewShowsTheRowsCellsAndHeader)
+{
+    TListWindow w;
+    w.list->AddRow("name", {"1", "2"});
+    w.list->AddRow("other", {"3", "4", "5", "6", "beyond the columns"});
+    w.list->FlushRows();
+    const QAbstractItemModel* model = w.list->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->columnCount(), 5);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "name");
+    EXPECT_EQ(model->index(0, 2).data().toString(), "2");
+    EXPECT_EQ(model->index(0, 3).data().toString(), "");
+    EXPECT_EQ(model->index(1, 4).data().toString(), "6");
+    EXPECT_EQ(w.list->SubItem(1, 4), "beyond the columns");
+    EXPECT_EQ(w.list->SubItem(1, 5), "");
+    EXPECT_EQ(w.list->SubItem(1, -1), "");
+    EXPECT_EQ(w.list->Caption(2), "");
+    EXPECT_EQ(w.list->HeaderText(1), "Compressed Size");
+    EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "Zipfile");
+    // Texts beyond Latin-1 read back as they were, whatever the row's layout.
+    for (const int cells : {1, 2, 3, 4}) {
+        SCOPED_TRACE(cells);
+        QStringList subItems;
+        for (int k = 1; k < cells; ++k)
+            subItems << QString::fromUtf8("\u00e4\u4e2d") + QString(QChar(0xD800)) + QString::number(k);
+        const int wide = w.list->AddRow(QString::fromUtf8("\u00ff"), subItems);
+        EXPECT_EQ(w.list->Caption(wide), QString::fromUtf8("\u00ff"));
+        for (int k = 1; k < cells; ++k)
+            EXPECT_EQ(w.list->SubItem(wide, k - 1), subItems[k - 1]);
+        EXPECT_EQ(w.list->SubItem(wide, cells - 1), "");
+    }
+    // A cell longer than one code unit can count still reads back whole.
+    const QString longCell(70000, u'x');
+    const int row = w.list->AddRow(longCell, {"after"});
+    EXPECT_EQ(w.list->Caption(row), longCell);
+    EXPECT_EQ(w.list->SubItem(row, 0), "after");
+}
+
+TEST(ExtlistView, ACopiedRowKeepsItsCaptionAndTheFirstSubItems)
+{
+    TExtlistView store;
+    store.AddRow("a", {"1", "2", "3", "4"});
+    store.AddRow("b", {"1", "2", "3", "4", "5"});
+    store.AddRow("c", {"1"});
+    TExtlistView copy;
+    for (int row = 0; row < store.RowCount(); ++row)
+        copy.AddRowOf(store, row, 4);
+    EXPECT_EQ(copy.AddRowOf(store, 3, 4), -1);
+    ASSERT_EQ(copy.RowCount(), 3);
+    EXPECT_EQ(copy.Caption(0), "a");
+    EXPECT_EQ(copy.SubItem(0, 3), "4");
+    EXPECT_EQ(copy.SubItem(1, 3), "4");
+    EXPECT_EQ(copy.SubItem(1, 4), "");
+    EXPECT_EQ(copy.SubItem(2, 0), "1");
+    EXPECT_EQ(copy.SubItem(2, 1), "");
+    // The store keeps its rows as they were.
+    EXPECT_EQ(store.SubItem(1, 4), "5");
+}
+
+// Rows added while messages are pumped reach the view in batches, not one signal a row, and
+// all of them are there once the rows are read back or the batch's timer has run.
+TEST(ExtlistView, RowsAddedInABurstReachTheViewInBatches)
+{
+    TListWindow w;
+    QSignalSpy inserted(w.list->model(), &QAbstractItemModel::rowsInserted);
+    constexpr int kRows = 1000;
+    for (int i = 0; i < kRows; ++i) {
+        w.list->AddRow(QString::number(i), {});
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(inserted.count(), kRows / 10);
+    QTRY_COMPARE(w.list->model()->rowCount(), kRows);
+    const int batches = static_cast<int>(inserted.count());
+    w.list->AddRow("late", {});
+    EXPECT_EQ(w.list->RowCount(), kRows + 1);
+    EXPECT_EQ(w.list->Caption(kRows), "late");
+    EXPECT_EQ(w.list->model()->rowCount(), kRows + 1);
+    EXPECT_EQ(inserted.count(), batches + 1);
+    // A hidden list hears of its rows when it is shown.
+    TExtlistView hidden;
+    hidden.AddRow("x", {});
+    EXPECT_EQ(hidden.model()->rowCount(), 0);
+    hidden.show();
+    EXPECT_EQ(hidden.model()->rowCount(), 1);
+}
+
+// The sort's collation keys give the order NumericOrTextCompare gives, in the C locale and in
+// locales whose collation is not the code units' order.
+TEST(ExtlistView, HeaderSortOrdersAsNumericOrTextCompareInEveryLocale)
+{
+    const std::vector<QString> texts = {"",
+                                        "0",
+                                        "00",
+                                        "-1",
+                                        "1",
+                                        "9",
+                                        "10",
+                                        "5a",
+                                        "abc",
+                                        "ABC",
+                                        "Abc",
+                                        "abc ",
+                                        "a b",
+                                        "a-b",
+                                        "ab",
+                                        "a\tb",
+                                        "z",
+                                        "Z",
+                                        "\u00e4bc",
+                                        "\u00e9",
+                                        "e\u0301",
+                                        "e",
+                                        "E",
+                                        "\u00df",
+                                        "ss",
+                                        "SS",
+                                        "\u00e5",
+                                        "\u00f6",
+                                        "o",
+                                        "\u200b",
+                                        "\u200bz",
+                                        "\ue000",
+                                        "\ufffd",
+                                        " 12",
+                                        "12 ",
+                                        "+3",
+                                        "-0",
+                                        "9223372036854775807",
+                                        "9223372036854775808",
+                                        "-9223372036854775808",
+                                        "a1",
+                                        "a01",
+                                        "a10",
+                                        QString::fromUcs4(U"\U0001F600"),
+                                        QString(QChar(0xD800)) + "x",
+                                        "x" + QString(QChar(0xDC00)),
+                                        "\u0130",
+                                        "i",
+                                        "\u0131",
+                                        "abc",
+                                        "a"};
+    const QLocale saved;
+    for (const char* name : {"C", "en_US", "de_DE", "sv_SE", "tr_TR"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        TListWindow w;
+        for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+            w.list->AddRow(QString::number(i), {texts[static_cast<std::size_t>(i)]});
+        std::vector<QString> expected = texts;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QString& a, const QString& b) { return NumericOrTextCompare(a, b) < 0; });
+        w.ClickHeader(1);
+        EXPECT_EQ(w.Column(1), expected);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QString& a, const QString& b) { return NumericOrTextCompare(a, b) > 0; });
+        w.ClickHeader(1);
+        EXPECT_EQ(w.Column(1), expected);
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(NumericOrTextCompare, IsATotalOrder)
