@@ -3,6 +3,7 @@
 #include "MainForm_Pages_test.h"
 
 #include "ExtListView.h"
+#include "OvcFileViewer.h"
 #include "ZipMemberRows.h"
 
 #include "ArchiveFixtures.h"
@@ -137,6 +138,31 @@ TEST_F(ArchivePageTest, TheWindowClosedDuringTheListing)
     EXPECT_TRUE(closed);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(Store().RowCount(), 5);
+}
+
+TEST_F(ArchivePageTest, AViewChosenDuringTheListingStaysTheOneShown)
+{
+    TMainForm& form = Form();
+    const QString zip = QString::fromStdString(FixturePath("r.zip"));
+    form.OpenFileInMode(zip, vkHex, 0, 0);
+    // Default View lists the archive on the visible page; the user picks Hex View meanwhile.
+    bool switched = false;
+    TPumpProbe probe([&] {
+        if (switched || Store().RowCount() == 0)
+            return !switched;
+        switched = true;
+        form.HexView1Click();
+        return false;
+    });
+    form.DefaultView1Click();
+    ASSERT_TRUE(switched);
+    EXPECT_NE(qobject_cast<TOvcFileViewer*>(ShownView(ActivePage())), nullptr);
+    EXPECT_EQ(form.GetPageState(ActivePage()).kind, vkHex);
+    // The list that was built meanwhile is shown by the switch back.
+    form.DefaultView1Click();
+    auto* list = qobject_cast<TExtlistView*>(ShownView(ActivePage()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), 5);
 }
 
 }  // namespace

@@ -413,6 +413,12 @@ void TMainForm::BuildArchiveView(QWidget* page, const QString& file)
         // The pump may have closed the page, and the list with it.
         if (!guardedPage || !guardedList || pages->indexOf(page) < 0)
             return;
+        // Or the user switched the page to another view meanwhile: that one stays shown, and
+        // the list, built, waits for a switch back to it.
+        for (QWidget* child : PageChildren(page)) {
+            if (child != list && child->property(kViewKindProperty).isValid() && IsShown(child))
+                return;
+        }
     } else if (ext == QLatin1String(".LZH")) {
         QString error;
         if (!ListLzhArchive(0, file, list, QStringLiteral("*.*"), &error))
