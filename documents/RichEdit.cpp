@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -138,6 +140,16 @@ QString TooLargeMessage(const QString& fileName)
         .arg(fileName);
 }
 
+// The busy cursor while a file loads in pieces: the window answers meanwhile, but its text is
+// not in yet.
+class TBusyWhileLoading {
+public:
+    TBusyWhileLoading() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~TBusyWhileLoading() { QGuiApplication::restoreOverrideCursor(); }
+    TBusyWhileLoading(const TBusyWhileLoading&) = delete;
+    TBusyWhileLoading& operator=(const TBusyWhileLoading&) = delete;
+};
+
 }  // namespace
 
 QString DecodePlainText(const QByteArray& bytes)
@@ -239,10 +251,13 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
         lineStarts.push_back(0);
         TPlainTextPieces pieces(bytes, false);
         QTextCursor end(doc.get());
+        std::optional<TBusyWhileLoading> busy;
         while (!pieces.AtEnd()) {
             end.insertText(pieces.Next(kLoadPieceBytes, lineStarts, continuations));
             if (pieces.AtEnd())
                 break;
+            if (!busy)
+                busy.emplace();
             QCoreApplication::processEvents();
             if (!self)
                 return TLoadEnd::Deleted;

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -355,6 +358,21 @@ TEST(TRichEdit, ALargePlainTextKeepsItsTextAndLines)
     edit.CopyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), edit.SelText());
     EXPECT_EQ(edit.FindText("line 30000", 0, -1, RichEditFind::MatchCase), text.indexOf("line 30000"));
+}
+
+TEST(TRichEdit, ALoadInPiecesShowsTheBusyCursorUntilItsTextIsIn)
+{
+    const QString path = ViewsTempFile("large_busy.txt", LargeText());
+    TRichEdit edit;
+    edit.show();
+    std::optional<Qt::CursorShape> meanwhile;
+    QTimer::singleShot(0, &edit, [&] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            meanwhile = cursor->shape();
+    });
+    ASSERT_TRUE(edit.LoadFromFile(path));
+    EXPECT_EQ(meanwhile, Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(TRichEdit, ALineTooLongForOneParagraphStaysOneLine)
