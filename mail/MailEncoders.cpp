@@ -12,7 +12,8 @@ using TWide = unsigned __int128;  // done × 100 cannot overflow it for any 64-b
 // The shared loop of the two group encoders: a group a line, progress after each, the message
 // pump after each, and the closing steps also when a read throws.
 template <class TEncoder>
-void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& output, int (*percent)(std::int64_t, std::int64_t))
+void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& output,
+                  int (*percent)(std::int64_t, std::int64_t))
 {
     constexpr std::size_t group = TEncoder::kGroupBytes;
     if (encoder.OnStart)

@@ -158,9 +158,10 @@ TEST(MailEncoders, QuotedPrintableDecodesWithPython)
         SCOPED_TRACE(seed);
         const std::string text = MakeQpText(seed);
         const std::string path = WriteTempFile("qp.txt", Join(EncodeAll<TQuotedPrintable>(Bytes(text)), "\n"));
-        const std::string decoded = RunFilter("/usr/bin/python3 -c 'import quopri,sys; "
-                                              "sys.stdout.buffer.write(quopri.decodestring(open(sys.argv[1],\"rb\").read()))' " +
-                                              path);
+        const std::string decoded =
+            RunFilter("/usr/bin/python3 -c 'import quopri,sys; "
+                      "sys.stdout.buffer.write(quopri.decodestring(open(sys.argv[1],\"rb\").read()))' " +
+                      path);
         // Every line end comes back as LF: CR LF as one, the others one each.
         std::string expected;
         for (std::size_t i = 0; i < text.size(); ++i) {

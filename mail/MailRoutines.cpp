@@ -26,8 +26,8 @@ QString GetMimeType(const QString& fileName)
 
 QString MakeBoundary()
 {
-    static std::mt19937 generator(static_cast<std::mt19937::result_type>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    static std::mt19937 generator(
+        static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int> digit(0, 8);
     QString boundary;
     for (int i = 0; i < 8; ++i)
