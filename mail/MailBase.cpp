@@ -13,18 +13,12 @@ namespace {
 int SocketErrorNumber(QAbstractSocket::SocketError error)
 {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return kConnectionRefused;
-    case QAbstractSocket::RemoteHostClosedError:
-        return kConnectionReset;
-    case QAbstractSocket::SocketTimeoutError:
-        return kConnectionTimedOut;
-    case QAbstractSocket::NetworkError:
-        return kNetworkUnreachable;
-    case QAbstractSocket::HostNotFoundError:
-        return kHostNotFound;
-    default:
-        return kOtherSocketError;
+    case QAbstractSocket::ConnectionRefusedError: return kConnectionRefused;
+    case QAbstractSocket::RemoteHostClosedError: return kConnectionReset;
+    case QAbstractSocket::SocketTimeoutError: return kConnectionTimedOut;
+    case QAbstractSocket::NetworkError: return kNetworkUnreachable;
+    case QAbstractSocket::HostNotFoundError: return kHostNotFound;
+    default: return kOtherSocketError;
     }
 }
 

@@ -227,9 +227,7 @@ void TSMTP::ReadReply()
             throw ESocketError(WinsockErrorText(kConnectionReset));
         }
         const bool full = received.size() >= kReplyBufferBytes;
-        WaitUntil([&] {
-            return (!full && socket->bytesAvailable() > 0) || Canceled || TimedOut || closed();
-        });
+        WaitUntil([&] { return (!full && socket->bytesAvailable() > 0) || Canceled || TimedOut || closed(); });
         if (full && closed() && !Canceled && !TimedOut) {
             Failed = true;
             throw ESocketError(WinsockErrorText(kConnectionReset));

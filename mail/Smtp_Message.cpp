@@ -192,10 +192,10 @@ void TSMTP::EncodeAttachments()
         throw;
     } catch (const std::exception&) {
         EncodedParts.clear();
-        const QStringList note = {
-            QString(),
-            QStringLiteral("**") + QString::number(Attachments.size()) + QStringLiteral(" file(s) were attached to this"),
-            QStringLiteral("**message.  They could not be sent due to error during encoding")};
+        const QStringList note = {QString(),
+                                  QStringLiteral("**") + QString::number(Attachments.size()) +
+                                      QStringLiteral(" file(s) were attached to this"),
+                                  QStringLiteral("**message.  They could not be sent due to error during encoding")};
         Body += note;
         for (const QString& line : note)
             bodyLines_.append(line.toLatin1());
