@@ -41,7 +41,9 @@ TEST(MailRoutines, BoundaryIsEightDigitsWithoutNine)
 
 TEST(MailRoutines, MimeTypeFromTheClassesRoot)
 {
-    // Seeded from the desktop's database on first use; the user's own values win.
+    // Seeded from the desktop's database on first use (a store left by an earlier run loses
+    // the values this test writes); the user's own values win.
+    RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"));
     EXPECT_EQ(GetMimeType(QStringLiteral("/tmp/a.dir/notes.txt")), QStringLiteral("text/plain"));
     EXPECT_EQ(GetMimeType(QStringLiteral("report.PDF")), QStringLiteral("application/pdf"));
     EXPECT_EQ(GetMimeType(QStringLiteral("/tmp/a.dir/noextension")), QStringLiteral("application/octet-stream"));
@@ -52,6 +54,7 @@ TEST(MailRoutines, MimeTypeFromTheClassesRoot)
     RegWriteValue(TRegRoot::ClassesRoot, QString(), QStringLiteral("Content Type"), QStringLiteral("text/x-root"));
     EXPECT_EQ(GetMimeType(QStringLiteral("noextension")), QStringLiteral("text/x-root"));
     RegDeleteValue(TRegRoot::ClassesRoot, QString(), QStringLiteral("Content Type"));
+    RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"));
 }
 
 TEST(MailRoutines, FileNameAfterTheLastSlash)

@@ -79,7 +79,10 @@ public:
     }
     quint16 Port() const { return port_; }
     int Count() const { return static_cast<int>(QDir(outDir_).entryList({QStringLiteral("*.eml")}).size()); }
-    QString MessagePath(int n) const { return outDir_ + QLatin1Char('/') + QString::number(n) + QStringLiteral(".eml"); }
+    QString MessagePath(int n) const
+    {
+        return outDir_ + QLatin1Char('/') + QString::number(n) + QStringLiteral(".eml");
+    }
     QJsonObject Envelope(int n) const
     {
         QFile file(outDir_ + QLatin1Char('/') + QString::number(n) + QStringLiteral(".json"));
@@ -426,9 +429,7 @@ TEST_F(Smtp, ErrorPathsEndWithTheirMessages)
             return {"250-partial\r\n250", true};
         return {"250 ok\r\n"};
     };
-    const auto byeWithClose = [](const QByteArray& line) -> TScriptedServer::TAnswer {
-        return PoliteServer()(line);
-    };
+    const auto byeWithClose = [](const QByteArray& line) -> TScriptedServer::TAnswer { return PoliteServer()(line); };
     const auto overLong = [](const QByteArray& line) -> TScriptedServer::TAnswer {
         if (line.startsWith("HELO"))
             return {"250 " + QByteArray(3000, 'x')};
@@ -448,8 +449,7 @@ TEST_F(Smtp, ErrorPathsEndWithTheirMessages)
          ssEnvelope},
         {"close after the greeting", "220 ready\r\n", true, byeWithClose, 20, "Winsock Error No. 10054", ssHelo},
         {"over-long reply", "220 ready\r\n", false, overLong, 1, "Operation timed out", ssHelo},
-        {"over-long reply and close", "220 ready\r\n", false, overLongThenClose, 20, "Winsock Error No. 10054",
-         ssHelo},
+        {"over-long reply and close", "220 ready\r\n", false, overLongThenClose, 20, "Winsock Error No. 10054", ssHelo},
     };
     for (const TErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
