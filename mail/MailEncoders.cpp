@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -32,17 +33,22 @@ void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& outp
     };
     try {
         TMailSourceReader reader(stream);
+        if (stream.size > 0) {
+            const auto groups = static_cast<std::size_t>(stream.size) / group + 1;
+            output.Reserve(groups * (TEncoder::kLineCapacity + 1), groups);
+        }
         std::array<std::uint8_t, group + 3> bytes{};  // room for the zero bits of a last triple
         std::size_t n = 0;
         do {
-            bytes.fill(0);
             n = reader.Read(bytes.data(), group);
-            output.push_back(encoder.EncodeGroup(bytes.data(), n));
+            if (n < group)
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end(), std::uint8_t{0});
+            char* line = output.BeginLine(TEncoder::kLineCapacity);
+            output.CommitLine(TEncoder::EncodeGroupInto(bytes.data(), n, line));
             encoder.Progress = percent(reader.BytesRead(), stream.size);
             if (encoder.ProgressStep != 0 && encoder.Progress % encoder.ProgressStep == 0 && encoder.OnProgress)
                 encoder.OnProgress();
-            if (encoder.Pump)
-                encoder.Pump();
+            encoder.Pump();
         } while (n == group && !encoder.Canceled);
     } catch (...) {
         finish();
@@ -61,6 +67,55 @@ void PutSextets(const std::uint8_t* bytes, std::size_t characters, std::string_v
         out[i + 2] = table[(v >> 6) & 63];
         out[i + 3] = table[v & 63];
     }
+}
+
+// Which bytes quoted-printable writes as =XX: the controls, "=" and everything from 128 up.
+constexpr std::array<bool, 256> MakeEscapeTable()
+{
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = b < 32 || b == '=' || b >= 128;
+    return table;
+}
+constexpr std::array<bool, 256> kEscaped = MakeEscapeTable();
+
+// Escapes line into out (room for 3 bytes a byte + 1); with softBreak a "=" follows unescaped.
+std::size_t EscapeInto(std::string_view line, bool softBreak, char* out)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char* p = out;
+    // Without a branch a byte: both forms are written, the pointer moves by the one taken.
+    const auto put = [&p](char c) {
+        const auto b = static_cast<std::uint8_t>(c);
+        const bool escaped = kEscaped[b];
+        p[0] = escaped ? '=' : c;
+        p[1] = kHex[b >> 4];
+        p[2] = kHex[b & 15];
+        p += escaped ? 3 : 1;
+    };
+    // Eight bytes at a time; a block that needs no escape, as most of a text does, is copied.
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, line.data() + i, 8);
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        const std::uint64_t below32 = (x - kOnes * 32) & ~x;  // high bit where a byte is below 32
+        const std::uint64_t eq = x ^ (kOnes * '=');
+        const std::uint64_t isEquals = (eq - kOnes) & ~eq;  // high bit where a byte is "="
+        if (((x | below32 | isEquals) & kHigh) == 0) {
+            std::memcpy(p, line.data() + i, 8);
+            p += 8;
+            continue;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            put(line[i + k]);
+    }
+    for (; i < line.size(); ++i)
+        put(line[i]);
+    if (softBreak)
+        *p++ = '=';
+    return static_cast<std::size_t>(p - out);
 }
 
 }  // namespace
@@ -84,27 +139,36 @@ int MailPercentNearest(std::int64_t done, std::int64_t total)
     return static_cast<int>(q);
 }
 
-std::string TUUCode::EncodeGroup(const std::uint8_t* group, std::size_t count) const
+std::size_t TUUCode::EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out)
 {
-    // The caller's group is zero past count and has room for a whole last triple.
+    // The group is zero past count and has room for a whole last triple.
     const std::size_t characters = count == kGroupBytes ? 60 : count * 4 / 3 + 1;
-    std::string line(1 + ((characters + 3) & ~std::size_t{3}), '\0');
-    line[0] = Table[count & 63];
-    PutSextets(group, line.size() - 1, Table, line.data() + 1);
-    line.resize(1 + characters);
-    return line;
+    out[0] = Table[count & 63];
+    PutSextets(group, (characters + 3) & ~std::size_t{3}, Table, out + 1);
+    return 1 + characters;
 }
 
-std::string TBase64::EncodeGroup(const std::uint8_t* group, std::size_t count) const
+std::string TUUCode::EncodeGroup(const std::uint8_t* group, std::size_t count) const
+{
+    char line[kLineCapacity];
+    return std::string(line, EncodeGroupInto(group, count, line));
+}
+
+std::size_t TBase64::EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out)
 {
     std::size_t characters = count * 4 / 3;
     if (count != kGroupBytes && count % 3 != 0)
         ++characters;
     const std::size_t padded = (characters + 3) & ~std::size_t{3};
-    std::string line(padded, '=');
-    PutSextets(group, padded, Table, line.data());
-    std::fill(line.begin() + static_cast<std::ptrdiff_t>(characters), line.end(), '=');
-    return line;
+    PutSextets(group, padded, Table, out);
+    std::fill(out + characters, out + padded, '=');
+    return padded;
+}
+
+std::string TBase64::EncodeGroup(const std::uint8_t* group, std::size_t count) const
+{
+    char line[kLineCapacity];
+    return std::string(line, EncodeGroupInto(group, count, line));
 }
 
 void TUUCode::Encode()
@@ -119,35 +183,22 @@ void TBase64::Encode()
 
 std::string TQuotedPrintable::EscapeLine(std::string_view line, bool softBreak)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::size_t examined = softBreak && !line.empty() ? line.size() - 1 : line.size();
-    std::string out;
-    out.reserve(line.size() * 3);
-    for (std::size_t i = 0; i < examined; ++i) {
-        const auto b = static_cast<std::uint8_t>(line[i]);
-        if (b < 32 || b == '=' || b >= 128) {
-            out += '=';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    if (examined < line.size())
-        out += '=';
+    const bool soft = softBreak && !line.empty();
+    std::string out(line.size() * 3 + 1, '\0');
+    out.resize(EscapeInto(soft ? line.substr(0, line.size() - 1) : line, soft, out.data()));
     return out;
 }
 
-void TQuotedPrintable::BreakParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines)
+void TQuotedPrintable::AppendParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines)
 {
-    lines.clear();
     if (width == 0)
         width = 1;  // every piece must take at least one byte
     std::size_t start = 0;
     for (;;) {
         const std::size_t left = paragraph.size() - start;
         if (left < width) {
-            lines.push_back(EscapeLine(paragraph.substr(start), false));
+            const std::string_view piece = paragraph.substr(start);
+            lines.CommitLine(EscapeInto(piece, false, lines.BeginLine(piece.size() * 3)));
             return;
         }
         // The blank nearest to the width, offset width included (it is the first byte past
@@ -159,47 +210,67 @@ void TQuotedPrintable::BreakParagraph(std::string_view paragraph, std::size_t wi
                 break;
             }
         }
-        std::string text(paragraph.substr(start, piece));
-        text += '=';
-        lines.push_back(EscapeLine(text, true));
+        lines.CommitLine(EscapeInto(paragraph.substr(start, piece), true, lines.BeginLine(piece * 3 + 1)));
         start += piece;
     }
 }
 
+void TQuotedPrintable::BreakParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines)
+{
+    lines.clear();
+    AppendParagraph(paragraph, width, lines);
+}
+
 void TQuotedPrintable::Encode()
 {
+    // Byte by byte in effect: runs without a line end are taken at once from the read-ahead,
+    // the pump counted once per byte all the same.
     TMailSourceReader reader(Stream);
     std::string paragraph;
     paragraph.reserve(kParagraphBytes);
-    TMailLines lines;
+    if (Stream.size > 0 && Output.empty()) {
+        // Room for text that needs few escapes; more grows as it must.
+        const auto size = static_cast<std::size_t>(Stream.size);
+        Output.Reserve(size + size / 16, size / 32);
+    }
     do {
         paragraph.clear();
         for (;;) {
+            std::string_view ahead = reader.Available();
+            if (ahead.empty()) {
+                Pump();  // the read that found the end
+                break;
+            }
+            std::size_t run = ahead.size();
+            if (const void* lf = std::memchr(ahead.data(), '\n', run))
+                run = static_cast<std::size_t>(static_cast<const char*>(lf) - ahead.data());
+            if (const void* cr = std::memchr(ahead.data(), '\r', run))
+                run = static_cast<std::size_t>(static_cast<const char*>(cr) - ahead.data());
+            run = std::min(run, kParagraphBytes - paragraph.size());
+            paragraph.append(ahead.substr(0, run));
+            reader.Consume(run);
+            Pump.Tick(run);
+            if (reader.AtEnd())
+                break;  // the stream's last byte was stored
             if (paragraph.size() == kParagraphBytes)
                 throw EMIMEError();
-            std::uint8_t byte = 0;
-            const bool got = reader.ReadByte(byte);
-            if (!got || reader.AtEnd()) {
-                if (got)
-                    paragraph += static_cast<char>(byte);
-                if (Pump)
-                    Pump();
+            ahead = reader.Available();
+            if (ahead[0] != '\r' && ahead[0] != '\n')
+                continue;  // the run ended with the read-ahead
+            const char end = ahead[0];
+            reader.Consume(1);
+            Pump();
+            if (reader.AtEnd()) {
+                paragraph += end;  // a line end that is the last byte stays
                 break;
             }
-            if (byte == '\r' || byte == '\n') {
-                // CR LF is one line end; any other pair is two.
-                std::uint8_t next = 0;
-                if (byte == '\r' && reader.ReadByte(next) && next != '\n')
-                    reader.StepBack();
-                if (Pump)
-                    Pump();
-                break;
-            }
-            paragraph += static_cast<char>(byte);
-            if (Pump)
+            // CR LF is one line end; any other pair is two.
+            if (end == '\r' && reader.Available()[0] == '\n') {
+                reader.Consume(1);
                 Pump();
+            }
+            break;
         }
-        BreakParagraph(paragraph, kWidth, lines);
-        Output.insert(Output.end(), lines.begin(), lines.end());
+        AppendParagraph(paragraph, kWidth, Output);
     } while (!reader.AtEnd() && !Canceled);
 }

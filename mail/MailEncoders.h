@@ -9,18 +9,46 @@
 // the caller may set Canceled. No Qt here.
 
 #include "ByteSource.h"
+#include "MailLines.h"
 
-#include <array>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
-using TMailLines = std::vector<std::string>;
-using TMailPump = std::function<void()>;
 using TNotifyEvent = std::function<void()>;
+
+// What the encoders call where the program processes its messages. A pump made with a stride
+// runs its work only every stride-th call, so that a call per byte costs a counter; Tick(n)
+// counts as n calls.
+class TMailPump {
+public:
+    TMailPump() = default;
+    template <class F>
+    requires(std::invocable<F&> && !std::same_as<std::decay_t<F>, TMailPump>) TMailPump(F work, int stride = 1)
+        : work_(std::move(work)), stride_(stride < 1 ? 1 : stride), countdown_(stride_)
+    {}
+    explicit operator bool() const { return static_cast<bool>(work_); }
+    void operator()() { Tick(1); }
+    void Tick(std::size_t calls)
+    {
+        if (!work_)
+            return;
+        countdown_ -= static_cast<std::int64_t>(calls);
+        while (countdown_ <= 0) {
+            countdown_ += stride_;
+            work_();
+        }
+    }
+
+private:
+    std::function<void()> work_;
+    std::int64_t stride_ = 1;
+    std::int64_t countdown_ = 1;
+};
 
 // A paragraph longer than the quoted-printable buffer.
 class EMIMEError : public std::runtime_error {
@@ -47,8 +75,12 @@ public:
     TUUCode(const TByteSource& Stream, TMailLines& Output) : Stream(Stream), Output(Output) {}
 
     void Encode();
-    // One line of a group of bytes of which count were read (bits past them are zero).
+    // One line of a group of bytes of which count were read (bits past them are zero). The
+    // group holds kGroupBytes + 3 bytes, zero past count.
     std::string EncodeGroup(const std::uint8_t* group, std::size_t count) const;
+    // The same line into out (room for kLineCapacity); returns its length.
+    static std::size_t EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out);
+    static constexpr std::size_t kLineCapacity = 65;
 
     TNotifyEvent OnProgress, OnStart, OnEnd;
     TMailPump Pump;
@@ -71,6 +103,8 @@ public:
 
     void Encode();
     std::string EncodeGroup(const std::uint8_t* group, std::size_t count) const;
+    static std::size_t EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out);
+    static constexpr std::size_t kLineCapacity = 80;
 
     TNotifyEvent OnProgress, OnStart, OnEnd;
     TMailPump Pump;
@@ -101,6 +135,8 @@ public:
     // Escapes the control bytes, "=" and the bytes from 128 up as =XX; with softBreak the
     // line's last byte is the soft-break "=" and stays.
     static std::string EscapeLine(std::string_view line, bool softBreak);
+    // Appends the lines of one paragraph to lines.
+    static void AppendParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines);
 
     TMailPump Pump;
     bool Canceled = false;

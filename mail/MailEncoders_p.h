@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 class TMailSourceReader {
@@ -47,6 +48,20 @@ public:
     }
 
     bool AtEnd() { return pos_ == len_ && !Fill(); }
+
+    // The bytes read ahead and not yet taken (refilled when none are left); empty at the end.
+    std::string_view Available()
+    {
+        if (pos_ == len_ && !Fill())
+            return {};
+        return {reinterpret_cast<const char*>(buffer_.data()) + pos_, len_ - pos_};
+    }
+    // Takes count bytes of Available().
+    void Consume(std::size_t count)
+    {
+        pos_ += count;
+        bytesRead_ += static_cast<std::int64_t>(count);
+    }
 
     std::int64_t BytesRead() const { return bytesRead_; }
 

@@ -31,7 +31,7 @@ TMailLines EncodeAll(const std::vector<std::uint8_t>& data)
 std::string Join(const TMailLines& lines, std::string_view end)
 {
     std::string text;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         text += line;
         text += end;
     }

@@ -36,7 +36,7 @@ void FuzzQuotedPrintable(std::string_view data, std::size_t width)
     TMailLines lines;
     TQuotedPrintable::BreakParagraph(data, width, lines);
     Check(!lines.empty());
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         Check(line.size() <= width * 3 + 1);
         for (char c : line)
             Check(static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 127);  // DEL passes
@@ -45,7 +45,8 @@ void FuzzQuotedPrintable(std::string_view data, std::size_t width)
                              [data](std::int64_t offset, void* buffer, std::size_t count, int&) -> std::int64_t {
                                  if (offset < 0 || static_cast<std::size_t>(offset) >= data.size())
                                      return 0;
-                                 const std::size_t take = std::min(count, data.size() - static_cast<std::size_t>(offset));
+                                 const std::size_t take =
+                                     std::min(count, data.size() - static_cast<std::size_t>(offset));
                                  std::memcpy(buffer, data.data() + offset, take);
                                  return static_cast<std::int64_t>(take);
                              }};

@@ -7,26 +7,21 @@
 
 namespace {
 
-constexpr int kCallsBetweenClockReads = 64;
+constexpr int kCallsBetweenClockReads = 4096;  // a few hundred microseconds of encoding
 constexpr qint64 kMillisecondsBetweenPasses = 5;
 
 }  // namespace
 
 TMailPump MakeEncoderPump()
 {
-    struct TState {
-        int calls = 0;
-        QElapsedTimer clock;
-    };
-    auto state = std::make_shared<TState>();
-    state->clock.start();
-    return [state] {
-        if (++state->calls < kCallsBetweenClockReads)
-            return;
-        state->calls = 0;
-        if (state->clock.elapsed() < kMillisecondsBetweenPasses)
-            return;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        state->clock.restart();
-    };
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return TMailPump(
+        [clock] {
+            if (clock->elapsed() < kMillisecondsBetweenPasses)
+                return;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            clock->restart();
+        },
+        kCallsBetweenClockReads);
 }

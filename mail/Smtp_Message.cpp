@@ -84,8 +84,8 @@ QList<QByteArray> ToLines(const TMailLines& lines)
 {
     QList<QByteArray> out;
     out.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines)
-        out.append(QByteArray::fromStdString(line));
+    for (std::string_view line : lines)
+        out.append(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
     return out;
 }
 
