@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -93,23 +94,31 @@ std::size_t EscapeInto(std::string_view line, bool softBreak, char* out)
         p[2] = kHex[b & 15];
         p += escaped ? 3 : 1;
     };
-    // Eight bytes at a time; a block that needs no escape, as most of a text does, is copied.
+    // Eight bytes at a time: a block is copied whole and the pointer moves to its first byte
+    // that needs an escape (the lowest flag of each test below is exact, and the lowest byte comes first on this
+    // little-endian machine), so text with few
+    // escapes costs little more than a copy. out has room for three bytes a byte, so a block
+    // written past the escape stays inside it.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     std::size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
+    while (i + 8 <= line.size()) {
         std::uint64_t x = 0;
         std::memcpy(&x, line.data() + i, 8);
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-        const std::uint64_t below32 = (x - kOnes * 32) & ~x;  // high bit where a byte is below 32
+        const std::uint64_t below32 = (x - kOnes * 32) & ~x;  // a byte below 32
         const std::uint64_t eq = x ^ (kOnes * '=');
-        const std::uint64_t isEquals = (eq - kOnes) & ~eq;  // high bit where a byte is "="
-        if (((x | below32 | isEquals) & kHigh) == 0) {
-            std::memcpy(p, line.data() + i, 8);
+        const std::uint64_t isEquals = (eq - kOnes) & ~eq;  // a byte that is "="
+        const std::uint64_t flags = (x | below32 | isEquals) & kHigh;
+        std::memcpy(p, line.data() + i, 8);
+        if (flags == 0) {
             p += 8;
+            i += 8;
             continue;
         }
-        for (std::size_t k = 0; k < 8; ++k)
-            put(line[i + k]);
+        const auto clean = static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+        p += clean;
+        put(line[i + clean]);
+        i += clean + 1;
     }
     for (; i < line.size(); ++i)
         put(line[i]);
@@ -229,9 +238,10 @@ void TQuotedPrintable::Encode()
     std::string paragraph;
     paragraph.reserve(kParagraphBytes);
     if (Stream.size > 0 && Output.empty()) {
-        // Room for text that needs few escapes; more grows as it must.
+        // Room for three bytes a byte and the line ends: only the pages written are ever
+        // touched, so the unused rest costs nothing, and the block never has to be copied.
         const auto size = static_cast<std::size_t>(Stream.size);
-        Output.Reserve(size + size / 16, size / 32);
+        Output.Reserve(size * 3 + size / 8 + 4096, size / 32);
     }
     do {
         paragraph.clear();
