@@ -68,11 +68,15 @@ QList<QByteArray> HeaderWords(const QString& text)
     return words;
 }
 
-// A file name inside double quotes, with '"' and '\' escaped.
+// A file name inside double quotes, with '"' and '\\' escaped; a name beyond ASCII as UTF-8
+// encoded words, as mail readers expect there.
 QByteArray QuotedFileName(const QString& path)
 {
+    const QString name = MailFileName(path);
+    if (!IsAscii(name))
+        return '"' + HeaderWords(name).join(' ') + '"';
     QByteArray quoted = "\"";
-    for (char c : MailFileName(path).toUtf8()) {
+    for (char c : name.toLatin1()) {
         if (c == '"' || c == '\\')
             quoted += '\\';
         quoted += c;

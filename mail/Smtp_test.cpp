@@ -306,12 +306,18 @@ TEST_F(Smtp, TextBeyondAsciiGoesAsDeclaredUtf8)
     smtp->From = QStringLiteral("sender@example.org|Jürgen Groß");
     smtp->Subject = QStringLiteral("Grüße aus Köln — a subject long enough to need more than one encoded word");
     smtp->Body = {QStringLiteral("Schöne Grüße"), QStringLiteral("€ and ✓")};
+    const QByteArray bytes = RandomBytes(300, 9);
+    smtp->Attachments = {WriteAttachment("Bericht für Müller.bin", bytes)};
     ASSERT_EQ(SendError(*smtp), "sent");
     const QJsonObject parsed = real_->Parsed(before + 1);
     EXPECT_EQ(parsed[QStringLiteral("subject")].toString(), smtp->Subject);
     EXPECT_EQ(parsed[QStringLiteral("from")].toString(), QStringLiteral("Jürgen Groß <sender@example.org>"));
     EXPECT_EQ(parsed[QStringLiteral("charset")].toString(), QStringLiteral("utf-8"));
     EXPECT_EQ(parsed[QStringLiteral("text")].toString(), QStringLiteral("Schöne Grüße\n€ and ✓\n"));
+    const QJsonArray parts = parsed[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0][QStringLiteral("name")].toString(), QStringLiteral("Bericht für Müller.bin"));
+    EXPECT_EQ(parts[0][QStringLiteral("sha256")].toString(), Sha256(bytes));
     EXPECT_FALSE(real_->Raw(before + 1).contains("\xc3"));  // nothing 8-bit on the wire
 }
 
