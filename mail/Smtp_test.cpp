@@ -408,6 +408,58 @@ TEST_F(Smtp, AsciiMessageLinesAreTheClassicOnes)
     EXPECT_EQ(server.lines, expected);
 }
 
+TEST_F(Smtp, IsoTextIsQuotedPrintableAndStaysEncoded)
+{
+    const int before = real_->Count();
+    auto smtp = MakeClient(real_->Port());
+    smtp->SetCharSet(csISO8859);
+    smtp->Body = {QStringLiteral("Café = 1")};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    const QJsonObject parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("charset")].toString(), QStringLiteral("iso-8859-1"));
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(), QStringLiteral("Café = 1\n"));
+    EXPECT_EQ(smtp->Body, QStringList{QStringLiteral("Caf=E9 =3D 1")});
+    // Uuencoded mail has no character set to choose.
+    smtp->SetEncoding(etUU);
+    EXPECT_EQ(smtp->CharSet(), csUSASCII);
+    smtp->SetCharSet(csISO8859);
+    EXPECT_EQ(smtp->CharSet(), csUSASCII);
+}
+
+TEST_F(Smtp, MessagesWithoutAttachmentsHaveNoMultipartLines)
+{
+    struct TCase {
+        const char* name;
+        TEncoding encoding;
+        QList<QByteArray> header;
+    };
+    const std::vector<TCase> cases = {
+        {"mime",
+         etMIME,
+         {"From:     <me@here.org>", "To:       <rcpt@example.com>", "X-Priority: 5", "Mime-Version: 1.0",
+          "Content-Type: text/plain; charset=\"us-ascii\"", "Content-Transfer-Encoding: 7bit"}},
+        {"uuencoded", etUU, {"From:     <me@here.org>", "To:       <rcpt@example.com>", "X-Priority: 5"}},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TScriptedServer server("220 ready\r\n", PoliteServer());
+        auto smtp = MakeClient(server.Port());
+        smtp->From = QStringLiteral("me@here.org");
+        smtp->UseDomainAddress = false;
+        smtp->Priority = ptLow;
+        smtp->SetEncoding(row.encoding);
+        smtp->Body = {QStringLiteral("text")};
+        std::vector<int> progress;
+        smtp->OnProgress = [&] { progress.push_back(smtp->Progress()); };
+        ASSERT_EQ(SendError(*smtp), "sent");
+        QList<QByteArray> expected = {"HELO", "MAIL FROM:<me@here.org>", "RCPT TO:<rcpt@example.com>", "DATA"};
+        expected += row.header;
+        expected += QList<QByteArray>{"", "text", ".", "QUIT"};
+        EXPECT_EQ(server.lines, expected);
+        EXPECT_EQ(progress, (std::vector<int>{0, 0, 0}));  // the line, the end of the data, the idle state
+    }
+}
+
 struct TErrorCase {
     const char* name;
     QByteArray greeting;
