@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 #include <random>
@@ -579,6 +580,24 @@ TEST_F(Smtp, CancelDuringEncodingClosesBeforeTheEnvelope)
     EXPECT_EQ(SendError(*smtp), "Operation has been canceled");
     EXPECT_EQ(smtp->Status(), ssCanceled);
     EXPECT_EQ(server.lines, (QList<QByteArray>{"HELO example.org"}));
+}
+
+TEST_F(Smtp, CancelDuringTheHostLookUp)
+{
+    // The cancel is queued before the look-up starts, so the wait's first pass sees it.
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    smtp->Server = QStringLiteral("localhost");
+    smtp->OnStatusChange = [&] {
+        if (smtp->Status() == ssConnecting)
+            QTimer::singleShot(0, smtp.get(), [&] { smtp->Cancel(); });
+    };
+    EXPECT_EQ(SendError(*smtp), "Operation has been canceled");
+    EXPECT_EQ(smtp->Status(), ssCanceled);
+    EXPECT_EQ(server.connections, 0);
+    // Without the cancel the same name connects.
+    smtp->OnStatusChange = nullptr;
+    EXPECT_EQ(SendError(*smtp), "sent");
 }
 
 TEST_F(Smtp, ServicePortAndTranscriptFile)
