@@ -122,7 +122,7 @@ void TMailBase::ResolveHost()
         return;
     }
     LookedUp_.clear();
-    AsyncRequest = QHostInfo::lookupHost(Server, this, &TMailBase::HostLookedUp);
+    AsyncRequest = QHostInfo::lookupHost(Server, this, SLOT(HostLookedUp(QHostInfo)));
     StartTimeOut();
     struct TStop {
         TMailBase* self;

@@ -83,12 +83,16 @@ protected:
     bool AsyncError = false;
     int AsyncErrorCode = 0;
 
+private slots:
+    // Named as a slot for the look-up: Qt loses the functor of a look-up given one when that
+    // look-up is aborted.
+    void HostLookedUp(const QHostInfo& info);
+
 private:
     void ResolveHost();
     void ResolveService();
     void CreateSocket();
     void TimerTick();
-    void HostLookedUp(const QHostInfo& info);
     void AbortLookUp();
 
     QTimer* Timer;
