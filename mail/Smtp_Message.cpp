@@ -1,0 +1,440 @@
+// The SMTP client's message: the checks before connecting, the text and the attachments
+// encoded, the envelope, the header lines and the data.
+#include "Smtp.h"
+
+#include "FileIo.h"
+#include "MailPump.h"
+#include "MailRoutines.h"
+#include "SmtpReply.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsAscii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 128)
+            return false;
+    return true;
+}
+
+bool IsLatin1(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 256)
+            return false;
+    return true;
+}
+
+bool HasLineBreakOrNul(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+}
+
+void CheckAddressText(const QString& text)
+{
+    const auto [address, name] = SplitAddress(text);
+    const bool badAddress = HasLineBreakOrNul(address) || address.contains(QLatin1Char('<')) ||
+                            address.contains(QLatin1Char('>')) || address.contains(QLatin1Char(' ')) ||
+                            address.contains(QLatin1Char('\t'));
+    if (badAddress || HasLineBreakOrNul(name))
+        throw EMailError(QStringLiteral("Invalid character in address, subject or file name"));
+}
+
+// Text as header bytes: ASCII as it is, anything else as UTF-8 encoded words of at most 45
+// bytes each (75 characters with the markers), never splitting a character.
+QList<QByteArray> HeaderWords(const QString& text)
+{
+    if (IsAscii(text))
+        return {text.toLatin1()};
+    QList<QByteArray> words;
+    QByteArray chunk;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = text.mid(i, length).toUtf8();
+        i += length - 1;
+        if (chunk.size() + bytes.size() > 45) {
+            words.append("=?UTF-8?B?" + chunk.toBase64() + "?=");
+            chunk.clear();
+        }
+        chunk += bytes;
+    }
+    if (!chunk.isEmpty())
+        words.append("=?UTF-8?B?" + chunk.toBase64() + "?=");
+    return words;
+}
+
+// A file name inside double quotes, with '"' and '\\' escaped; a name beyond ASCII as UTF-8
+// encoded words, as mail readers expect there.
+QByteArray QuotedFileName(const QString& path)
+{
+    const QString name = MailFileName(path);
+    if (!IsAscii(name))
+        return '"' + HeaderWords(name).join(' ') + '"';
+    QByteArray quoted = "\"";
+    for (char c : name.toLatin1()) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+QList<QByteArray> ToLines(const TMailLines& lines)
+{
+    QList<QByteArray> out;
+    out.reserve(static_cast<qsizetype>(lines.size()));
+    for (std::string_view line : lines)
+        out.append(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    return out;
+}
+
+// Runs f with ptr pointing at the encoder, and empty again however f ends.
+template <class T, class F>
+void WhileRunning(T*& ptr, T& encoder, F&& f)
+{
+    struct TReset {
+        T*& ptr;
+        ~TReset() { ptr = nullptr; }
+    } reset{ptr};
+    ptr = &encoder;
+    f();
+}
+
+TByteSource BytesSource(const QByteArray& bytes)
+{
+    return {bytes.size(), [&bytes](std::int64_t offset, void* buffer, std::size_t count, int&) -> std::int64_t {
+                if (offset < 0 || offset >= bytes.size())
+                    return 0;
+                const std::size_t take =
+                    std::min(count, static_cast<std::size_t>(bytes.size() - static_cast<qsizetype>(offset)));
+                std::memcpy(buffer, bytes.constData() + offset, take);
+                return static_cast<std::int64_t>(take);
+            }};
+}
+
+}  // namespace
+
+void TSMTP::CheckMessageFields() const
+{
+    CheckAddressText(From);
+    CheckAddressText(Recipient);
+    for (const QString& entry : CC)
+        CheckAddressText(entry);
+    for (const QString& entry : BCC)
+        CheckAddressText(entry);
+    bool bad = HasLineBreakOrNul(Subject);
+    for (const QString& path : Attachments)
+        bad = bad || HasLineBreakOrNul(MailFileName(path));
+    if (bad)
+        throw EMailError(QStringLiteral("Invalid character in address, subject or file name"));
+}
+
+void TSMTP::EncodeBody()
+{
+    bodyLines_.clear();
+    bool ascii = true;
+    bool latin1 = true;
+    for (const QString& line : Body) {
+        ascii = ascii && IsAscii(line);
+        latin1 = latin1 && IsLatin1(line);
+    }
+    textCharset_ = FCharSet == csISO8859 ? "iso-8859-1" : "us-ascii";
+    textEncoding_ = FCharSet == csISO8859 ? "quoted-printable" : "7bit";
+    if (FCharSet == csUSASCII && ascii) {
+        for (const QString& line : Body)
+            bodyLines_.append(line.toLatin1());
+        return;
+    }
+    if (FEncoding == etUU) {
+        // No MIME part to declare quoted-printable in: the text goes as 8-bit UTF-8.
+        textCharset_ = "utf-8";
+        textEncoding_ = "8bit";
+        for (const QString& line : Body)
+            bodyLines_.append(line.toUtf8());
+        return;
+    }
+    const bool asLatin1 = FCharSet == csISO8859 && latin1;
+    if (!asLatin1) {
+        textCharset_ = "utf-8";
+        textEncoding_ = "quoted-printable";
+    }
+    QByteArray text;
+    for (const QString& line : Body) {
+        text += asLatin1 ? line.toLatin1() : line.toUtf8();
+        text += "\r\n";
+    }
+    const TByteSource source = BytesSource(text);
+    TMailLines lines;
+    TQuotedPrintable encoder(source, lines);
+    encoder.Pump = MakeEncoderPump();
+    WhileRunning(QPEncoder, encoder, [&] { encoder.Encode(); });
+    bodyLines_ = ToLines(lines);
+    if (FCharSet == csISO8859) {
+        // The encoded lines take the text's place, as they always have for this character set.
+        Body.clear();
+        for (const QByteArray& line : bodyLines_)
+            Body.append(QString::fromLatin1(line));
+    }
+}
+
+void TSMTP::EncodeAttachments()
+{
+    if (Attachments.isEmpty())
+        return;
+    EncodedParts.clear();
+    try {
+        if (FEncoding == etMIME)
+            EncodeMimeParts();
+        else
+            EncodeUUParts();
+    } catch (const ECanceledError&) {
+        throw;
+    } catch (const std::exception&) {
+        EncodedParts.clear();
+        const QStringList note = {QString(),
+                                  QStringLiteral("**") + QString::number(Attachments.size()) +
+                                      QStringLiteral(" file(s) were attached to this"),
+                                  QStringLiteral("**message.  They could not be sent due to error during encoding")};
+        Body += note;
+        for (const QString& line : note)
+            bodyLines_.append(line.toLatin1());
+        attachmentsFailed_ = true;
+    }
+}
+
+namespace {
+
+// An attachment opened for the encoders; a file that cannot be opened is an encoding failure.
+struct TAttachmentFile {
+    TReadOnlyFile file;
+    TByteSource source;
+
+    explicit TAttachmentFile(const QString& path)
+    {
+        if (file.Open(QFile::encodeName(path).toStdString()) != 0)
+            throw EMailError(QStringLiteral("Cannot open file ") + path);
+        source = FileByteSource(file);
+    }
+};
+
+}  // namespace
+
+void TSMTP::EncodeMimeParts()
+{
+    SetStatus(ssEncoding);
+    for (qsizetype index = 0; index < Attachments.size(); ++index) {
+        const QString& path = Attachments[index];
+        const QString contentType = GetMimeType(path);
+        TAttachmentFile attachment(path);
+        TMailLines lines;
+        const bool text = contentType.left(5).toUpper() == QStringLiteral("TEXT/");
+        bool canceled = false;
+        if (text) {
+            TQuotedPrintable encoder(attachment.source, lines);
+            encoder.Pump = MakeEncoderPump();
+            WhileRunning(QPEncoder, encoder, [&] { encoder.Encode(); });
+            canceled = encoder.Canceled;
+        } else {
+            TBase64 encoder(attachment.source, lines);
+            encoder.Pump = MakeEncoderPump();
+            encoder.OnProgress = [&] {
+                FProgress = encoder.Progress;
+                DoProgress();
+            };
+            WhileRunning(Base64Encoder, encoder, [&] { encoder.Encode(); });
+            canceled = encoder.Canceled;
+        }
+        if (canceled || Canceled) {
+            EncodedParts.clear();
+            throw ECanceledError();
+        }
+        QList<QByteArray> part;
+        part.append("--" + FBoundary.toLatin1());
+        part.append("Content-Type: " + contentType.toUtf8() + "; name=" + QuotedFileName(path));
+        if (text) {
+            part.append("Content-Transfer-Encoding: quoted-printable");
+        } else {
+            part.append("Content-Transfer-Encoding: base64");
+            part.append("Content-Disposition: attachment; filename=" + QuotedFileName(path));
+        }
+        part.append(QByteArray());
+        part += ToLines(lines);
+        part.append(QByteArray());
+        if (index == Attachments.size() - 1)
+            part.append("--" + FBoundary.toLatin1() + "--");
+        EncodedParts.push_back(std::move(part));
+    }
+}
+
+void TSMTP::EncodeUUParts()
+{
+    SetStatus(ssEncoding);
+    for (qsizetype index = 0; index < Attachments.size(); ++index) {
+        const QString& path = Attachments[index];
+        TAttachmentFile attachment(path);
+        TMailLines lines;
+        TUUCode encoder(attachment.source, lines);
+        encoder.Pump = MakeEncoderPump();
+        encoder.OnProgress = [&] {
+            FProgress = encoder.Progress;
+            DoProgress();
+        };
+        WhileRunning(UUEncoder, encoder, [&] { encoder.Encode(); });
+        if (encoder.Canceled || Canceled) {
+            EncodedParts.clear();
+            throw ECanceledError();
+        }
+        QList<QByteArray> part;
+        part.append("begin 600 " + MailFileName(path).toLower().toUtf8());
+        part += ToLines(lines);
+        part.append(QByteArray(1, TUUCode::Table[0]));
+        part.append("end");
+        if (index != Attachments.size() - 1)
+            part.append(QByteArray());
+        EncodedParts.push_back(std::move(part));
+    }
+}
+
+void TSMTP::RedrawClashingBoundary()
+{
+    if (FEncoding != etMIME || Attachments.isEmpty())
+        return;
+    // A line of the text or of a part that begins with the boundary marker would cut the
+    // message there; draw another boundary until none does.
+    for (int draw = 0; draw < 1000; ++draw) {
+        const QByteArray marker = "--" + FBoundary.toLatin1();
+        bool clash = false;
+        for (const QByteArray& line : bodyLines_)
+            clash = clash || line.startsWith(marker);
+        for (std::size_t p = 0; p < EncodedParts.size() && !clash; ++p) {
+            const QList<QByteArray>& part = EncodedParts[p];
+            const qsizetype last = p + 1 == EncodedParts.size() ? part.size() - 1 : part.size();
+            for (qsizetype i = 1; i < last && !clash; ++i)
+                clash = part[i].startsWith(marker);
+        }
+        if (!clash)
+            return;
+        FBoundary = MakeBoundary();
+        const QByteArray next = "--" + FBoundary.toLatin1();
+        for (QList<QByteArray>& part : EncodedParts)
+            part[0] = next;
+        if (!EncodedParts.empty())
+            EncodedParts.back().back() = next + "--";
+    }
+}
+
+void TSMTP::SendEnvelope()
+{
+    SetStatus(ssEnvelope);
+    const QString fromAddress = SplitAddress(From).first;
+    if (!fromAddress.isEmpty()) {
+        SendLine("MAIL FROM:<" + fromAddress.toUtf8() + ">");
+        ReadReply();
+    }
+    SendLine("RCPT TO:<" + SplitAddress(Recipient).first.toUtf8() + ">");
+    ReadReply();
+    for (const QStringList* list : {&CC, &BCC}) {
+        for (const QString& entry : *list) {
+            SendLine("RCPT TO:<" + SplitAddress(entry).first.toUtf8() + ">");
+            ReadReply();
+        }
+    }
+    SendLine("DATA");
+    ReadReply();
+    inData_ = true;
+}
+
+QByteArray TSMTP::NameAndAddress(const QString& text) const
+{
+    const auto [address, name] = SplitAddress(text);
+    // An ASCII name stands right before "<"; encoded words need a blank after them.
+    QByteArray phrase = HeaderWords(name).join(' ');
+    if (!IsAscii(name))
+        phrase += ' ';
+    return phrase + "<" + address.toUtf8();
+}
+
+void TSMTP::SendHeaders()
+{
+    SetStatus(ssHeaders);
+    SendLine("From:     " + NameAndAddress(From) + ">");
+    SendLine("To:       " + NameAndAddress(Recipient) + ">");
+    for (qsizetype i = 0; i < CC.size(); ++i) {
+        const QByteArray lead = i == 0 ? QByteArray("CC:       ") : QByteArray(10, ' ');
+        SendLine(lead + NameAndAddress(CC[i]) + (i + 1 < CC.size() ? ">," : ">"));
+    }
+    if (ReturnReceipt)
+        SendLine("Return-Receipt-To: <" + SplitAddress(From).first.toUtf8() + ">");
+    if (Priority == ptLow)
+        SendLine("X-Priority: 5");
+    else if (Priority == ptHigh)
+        SendLine("X-Priority: 1");
+    if (!Subject.isEmpty()) {
+        const QList<QByteArray> words = HeaderWords(Subject);
+        SendLine("Subject:  " + words.first());
+        for (qsizetype i = 1; i < words.size(); ++i)
+            SendLine(" " + words[i]);  // folded: a continuation line begins with a blank
+    }
+    const QByteArray charsetLine = "Content-Type: text/plain; charset=\"" + textCharset_ + "\"";
+    if (FEncoding == etUU) {
+        if (!Attachments.isEmpty())
+            SendLine("X-Encoding:      UUENCODE");
+        if (textCharset_ == "utf-8") {
+            SendLine("Mime-Version: 1.0");
+            SendLine(charsetLine);
+            SendLine("Content-Transfer-Encoding: " + textEncoding_);
+        }
+        return;
+    }
+    SendLine("Mime-Version: 1.0");
+    if (!Attachments.isEmpty()) {
+        SendLine("Content-Type: multipart/mixed; boundary=\"" + FBoundary.toLatin1() + "\"");
+        SendLine("X-Encoding: MIME");
+        SendLine(QByteArray());
+        SendLine("This is a multi-part message in MIME format.");
+        SendLine(QByteArray());
+        SendLine("--" + FBoundary.toLatin1());
+    }
+    SendLine(charsetLine);
+    SendLine("Content-Transfer-Encoding: " + textEncoding_);
+}
+
+void TSMTP::SendLines(const QList<QByteArray>& lines)
+{
+    const qsizetype count = lines.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        SendLine(lines[i]);
+        FProgress = count >= 2 ? MailPercentNearest(i, count - 1) : 0;
+        if (FProgress % 10 == 0)
+            DoProgress();
+    }
+}
+
+void TSMTP::SendBody()
+{
+    SetStatus(ssBody);
+    SendLine(QByteArray());
+    SendLines(bodyLines_);
+    if (!Attachments.isEmpty()) {
+        SetStatus(ssAttachments);
+        ProcessMessages();
+        for (const QList<QByteArray>& part : EncodedParts) {
+            SendLine(QByteArray());
+            SendLines(part);
+        }
+        if (FEncoding == etMIME && EncodedParts.empty()) {
+            SendLine(QByteArray());
+            SendLine("--" + FBoundary.toLatin1() + "--");
+        }
+    }
+    inData_ = false;
+    SendLine(".");
+    ReadReply();
+    FProgress = 0;
+    DoProgress();
+}

@@ -1,0 +1,644 @@
+// The SMTP client against a real server (aiosmtpd on loopback, started here) whose messages are
+// read back with Python's email module, and against a scripted server in this process for the
+// error paths: the client's waits run the event loop, so the scripted server answers from
+// inside them.
+#include "Smtp.h"
+
+#include "MailEncoders.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+const QString kScript = QStringLiteral(ORBELANE_SOURCE_DIR "/mail/testing/smtp_test_server.py");
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "mail_smtp_test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+        new QCoreApplication(argc, argv);
+}
+
+QByteArray RandomBytes(int size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(generator());
+    return bytes;
+}
+
+QString WriteAttachment(const std::string& leaf, const QByteArray& bytes)
+{
+    return QString::fromStdString(WriteTempFile(leaf, std::string_view(bytes.constData(), bytes.size())));
+}
+
+QString Sha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// aiosmtpd on a free loopback port, for the whole suite.
+class TRealServer {
+public:
+    TRealServer()
+    {
+        outDir_ = QString::fromStdString(TestTempDir("received"));
+        QDir(outDir_).removeRecursively();
+        QDir().mkpath(outDir_);
+        process_.setProgram(QStringLiteral("/usr/bin/python3"));
+        process_.setArguments({kScript, QStringLiteral("serve"), outDir_});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        if (process_.waitForStarted(10000) && process_.waitForReadyRead(20000))
+            port_ = static_cast<quint16>(process_.readLine().trimmed().toUInt());
+    }
+    ~TRealServer()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(5000);
+    }
+    quint16 Port() const { return port_; }
+    int Count() const { return static_cast<int>(QDir(outDir_).entryList({QStringLiteral("*.eml")}).size()); }
+    QString MessagePath(int n) const
+    {
+        return outDir_ + QLatin1Char('/') + QString::number(n) + QStringLiteral(".eml");
+    }
+    QJsonObject Envelope(int n) const
+    {
+        QFile file(outDir_ + QLatin1Char('/') + QString::number(n) + QStringLiteral(".json"));
+        file.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    // The message as the email module reads it.
+    QJsonObject Parsed(int n) const
+    {
+        QProcess parser;
+        parser.start(QStringLiteral("/usr/bin/python3"), {kScript, QStringLiteral("parse"), MessagePath(n)});
+        parser.waitForFinished(30000);
+        return QJsonDocument::fromJson(parser.readAllStandardOutput()).object();
+    }
+    QByteArray Raw(int n) const
+    {
+        QFile file(MessagePath(n));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+private:
+    QProcess process_;
+    QString outDir_;
+    quint16 port_ = 0;
+};
+
+// A server in this process that answers each line it receives as the test says.
+class TScriptedServer : public QObject {
+public:
+    // The reply to a line (bytes to send, may be empty); close drops the connection after it.
+    struct TAnswer {
+        QByteArray reply;
+        bool close = false;
+    };
+    using TResponder = std::function<TAnswer(const QByteArray& line)>;
+
+    TScriptedServer(QByteArray greeting, TResponder responder, bool closeAfterGreeting = false)
+        : greeting_(std::move(greeting)), responder_(std::move(responder)), closeAfterGreeting_(closeAfterGreeting)
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
+                socket->write(greeting_);
+                socket->flush();
+                if (closeAfterGreeting_)
+                    socket->disconnectFromHost();
+            }
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+
+    QList<QByteArray> lines;
+    int connections = 0;
+
+private:
+    void Read(QTcpSocket* socket)
+    {
+        pending_ += socket->readAll();
+        qsizetype end = 0;
+        while ((end = pending_.indexOf("\r\n")) >= 0) {
+            const QByteArray line = pending_.left(end);
+            pending_.remove(0, end + 2);
+            lines.append(line);
+            const TAnswer answer = responder_(line);
+            if (!answer.reply.isEmpty()) {
+                socket->write(answer.reply);
+                socket->flush();
+            }
+            if (answer.close) {
+                socket->disconnectFromHost();
+                return;
+            }
+        }
+    }
+
+    QTcpServer server_;
+    QByteArray greeting_;
+    TResponder responder_;
+    bool closeAfterGreeting_;
+    QByteArray pending_;
+};
+
+// A well-behaved dialogue: 250 to everything, 354 to DATA, silence during the data, 221 to QUIT.
+TScriptedServer::TResponder PoliteServer()
+{
+    auto inData = std::make_shared<bool>(false);
+    return [inData](const QByteArray& line) -> TScriptedServer::TAnswer {
+        if (*inData) {
+            if (line == ".") {
+                *inData = false;
+                return {"250 queued\r\n"};
+            }
+            return {};
+        }
+        if (line == "DATA") {
+            *inData = true;
+            return {"354 go ahead\r\n"};
+        }
+        if (line == "QUIT")
+            return {"221 bye\r\n", true};
+        return {"250 ok\r\n"};
+    };
+}
+
+std::unique_ptr<TSMTP> MakeClient(quint16 port)
+{
+    auto smtp = std::make_unique<TSMTP>();
+    smtp->Server = QStringLiteral("127.0.0.1");
+    smtp->ServiceName = QStringLiteral("orbelane-no-such-service");  // so DefaultPort is used
+    smtp->DefaultPort = port;
+    smtp->NoMessage = true;
+    smtp->TimeOut = 20;
+    smtp->From = QStringLiteral("sender@example.org|Sender Name");
+    smtp->Recipient = QStringLiteral("rcpt@example.com");
+    return smtp;
+}
+
+std::string SendError(TSMTP& smtp)
+{
+    try {
+        smtp.Send();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "sent";
+}
+
+class Smtp : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApplication();
+        real_ = new TRealServer;
+    }
+    static void TearDownTestSuite()
+    {
+        delete real_;
+        real_ = nullptr;
+    }
+    static TRealServer* real_;
+};
+TRealServer* Smtp::real_ = nullptr;
+
+TEST_F(Smtp, MimeMessageArrivesWhole)
+{
+    ASSERT_NE(real_->Port(), 0);
+    const int before = real_->Count();
+    const QByteArray binary = RandomBytes(200000, 1);
+    const QByteArray text = "first line\n\nafter a blank line, a = sign\n.starts with a dot\nlast\n";
+    const QString binaryPath = WriteAttachment("picture.bin", binary);
+    const QString textPath = WriteAttachment("notes.txt", text);
+    auto smtp = MakeClient(real_->Port());
+    smtp->Subject = QStringLiteral("Files");
+    smtp->CC = {QStringLiteral("cc1@example.com|One"), QStringLiteral("cc2@example.com")};
+    smtp->BCC = {QStringLiteral("hidden@example.com")};
+    smtp->Body = {QStringLiteral("Hello,"), QStringLiteral("."), QStringLiteral("..two dots")};
+    smtp->Attachments = {textPath, binaryPath};
+    std::vector<int> statuses;
+    smtp->OnStatusChange = [&] {
+        if (statuses.empty() || statuses.back() != smtp->Status())
+            statuses.push_back(smtp->Status());
+    };
+    ASSERT_EQ(SendError(*smtp), "sent");
+    EXPECT_FALSE(smtp->AttachmentsFailed());
+    EXPECT_EQ(statuses, (std::vector<int>{ssConnecting, ssHelo, ssEncoding, ssEnvelope, ssHeaders, ssBody,
+                                          ssAttachments, ssQuit, ssIdle}));
+    ASSERT_EQ(real_->Count(), before + 1);
+    const int n = before + 1;
+    const QJsonObject envelope = real_->Envelope(n);
+    EXPECT_EQ(envelope[QStringLiteral("from")].toString(), QStringLiteral("sender@example.org"));
+    EXPECT_EQ(envelope[QStringLiteral("to")].toArray().toVariantList(),
+              (QVariantList{QStringLiteral("rcpt@example.com"), QStringLiteral("cc1@example.com"),
+                            QStringLiteral("cc2@example.com"), QStringLiteral("hidden@example.com")}));
+    const QJsonObject parsed = real_->Parsed(n);
+    EXPECT_EQ(parsed[QStringLiteral("subject")].toString(), QStringLiteral("Files"));
+    EXPECT_EQ(parsed[QStringLiteral("from")].toString(), QStringLiteral("Sender Name <sender@example.org>"));
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(), QStringLiteral("Hello,\n.\n..two dots\n"));
+    EXPECT_TRUE(parsed[QStringLiteral("defects")].toArray().isEmpty());
+    const QJsonArray parts = parsed[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0][QStringLiteral("type")].toString(), QStringLiteral("text/plain"));
+    EXPECT_EQ(parts[0][QStringLiteral("name")].toString(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(parts[0][QStringLiteral("text")].toString().toStdString(), text.chopped(1).toStdString());
+    EXPECT_EQ(parts[1][QStringLiteral("type")].toString(), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(parts[1][QStringLiteral("name")].toString(), QStringLiteral("picture.bin"));
+    EXPECT_EQ(parts[1][QStringLiteral("sha256")].toString(), Sha256(binary));
+    // BCC stands in no header; the transcript has the dialogue but not the data.
+    EXPECT_FALSE(real_->Raw(n).contains("hidden@example.com"));
+    EXPECT_TRUE(smtp->Transcript.contains(QStringLiteral("RCPT TO:<hidden@example.com>")));
+    EXPECT_FALSE(smtp->Transcript.contains(QStringLiteral("Hello,")));
+    EXPECT_TRUE(smtp->Transcript.contains(QStringLiteral("QUIT")));
+}
+
+TEST_F(Smtp, UuencodedMessageArrivesWhole)
+{
+    const int before = real_->Count();
+    const QByteArray first = RandomBytes(45 * 30, 2);  // a multiple of the group
+    const QByteArray second = RandomBytes(1001, 3);
+    auto smtp = MakeClient(real_->Port());
+    smtp->SetEncoding(etUU);
+    smtp->Body = {QStringLiteral("Two files.")};
+    smtp->Attachments = {WriteAttachment("First.BIN", first), WriteAttachment("second.dat", second)};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    const QJsonObject parsed = real_->Parsed(before + 1);
+    const QJsonArray blocks = parsed[QStringLiteral("uu")].toArray();
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0][QStringLiteral("name")].toString(), QStringLiteral("first.bin"));
+    EXPECT_EQ(blocks[0][QStringLiteral("sha256")].toString(), Sha256(first));
+    EXPECT_EQ(blocks[1][QStringLiteral("name")].toString(), QStringLiteral("second.dat"));
+    EXPECT_EQ(blocks[1][QStringLiteral("sha256")].toString(), Sha256(second));
+    EXPECT_TRUE(real_->Raw(before + 1).contains("X-Encoding:      UUENCODE\r\n"));
+}
+
+TEST_F(Smtp, TextBeyondAsciiGoesAsDeclaredUtf8)
+{
+    const int before = real_->Count();
+    auto smtp = MakeClient(real_->Port());
+    smtp->From = QStringLiteral("sender@example.org|Jürgen Groß");
+    smtp->Subject = QStringLiteral("Grüße aus Köln — a subject long enough to need more than one encoded word");
+    smtp->Body = {QStringLiteral("Schöne Grüße"), QStringLiteral("€ and ✓")};
+    const QByteArray bytes = RandomBytes(300, 9);
+    smtp->Attachments = {WriteAttachment("Bericht für Müller.bin", bytes)};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    const QJsonObject parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("subject")].toString(), smtp->Subject);
+    EXPECT_EQ(parsed[QStringLiteral("from")].toString(), QStringLiteral("Jürgen Groß <sender@example.org>"));
+    EXPECT_EQ(parsed[QStringLiteral("charset")].toString(), QStringLiteral("utf-8"));
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(), QStringLiteral("Schöne Grüße\n€ and ✓\n"));
+    const QJsonArray parts = parsed[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0][QStringLiteral("name")].toString(), QStringLiteral("Bericht für Müller.bin"));
+    EXPECT_EQ(parts[0][QStringLiteral("sha256")].toString(), Sha256(bytes));
+    EXPECT_FALSE(real_->Raw(before + 1).contains("\xc3"));  // nothing 8-bit on the wire
+}
+
+TEST_F(Smtp, MissingAttachmentStillSendsAndSaysSo)
+{
+    const int before = real_->Count();
+    auto smtp = MakeClient(real_->Port());
+    smtp->Body = {QStringLiteral("See the file.")};
+    smtp->Attachments = {QStringLiteral("/nonexistent/folder/gone.pdf")};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    EXPECT_TRUE(smtp->AttachmentsFailed());
+    const QJsonObject parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(),
+              QStringLiteral("See the file.\n\n**1 file(s) were attached to this\n"
+                             "**message.  They could not be sent due to error during encoding\n"));
+    EXPECT_TRUE(parsed[QStringLiteral("parts")].toArray().isEmpty());
+    EXPECT_TRUE(real_->Raw(before + 1).endsWith("\r\n--" + smtp->Boundary().toLatin1() + "--\r\n"));
+}
+
+TEST_F(Smtp, BodyLineLikeTheBoundaryMakesANewOne)
+{
+    const int before = real_->Count();
+    auto smtp = MakeClient(real_->Port());
+    const QString first = smtp->Boundary();
+    smtp->Body = {QStringLiteral("--") + first, QStringLiteral("--") + first + QStringLiteral("--")};
+    smtp->Attachments = {WriteAttachment("a.bin", RandomBytes(100, 4))};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    EXPECT_NE(smtp->Boundary(), first);
+    const QJsonObject parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(), smtp->Body.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_EQ(parsed[QStringLiteral("parts")].toArray().size(), 1);
+}
+
+TEST_F(Smtp, AsciiMessageLinesAreTheClassicOnes)
+{
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    smtp->From = QStringLiteral("me@here.org");
+    smtp->CC = {QStringLiteral("a@x.org|A "), QStringLiteral("b@x.org"), QStringLiteral("c@x.org|C")};
+    smtp->Priority = ptHigh;
+    smtp->ReturnReceipt = true;
+    smtp->Subject = QStringLiteral("Hi");
+    smtp->Body = {QStringLiteral("one"), QStringLiteral(".dot"), QStringLiteral("with\nbreak")};
+    smtp->Attachments = {WriteAttachment("t\"q.txt", "x\n")};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    const QByteArray b = smtp->Boundary().toLatin1();
+    const QList<QByteArray> expected = {
+        "HELO here.org",
+        "MAIL FROM:<me@here.org>",
+        "RCPT TO:<rcpt@example.com>",
+        "RCPT TO:<a@x.org>",
+        "RCPT TO:<b@x.org>",
+        "RCPT TO:<c@x.org>",
+        "DATA",
+        "From:     <me@here.org>",
+        "To:       <rcpt@example.com>",
+        "CC:       A <a@x.org>,",
+        "          <b@x.org>,",
+        "          C<c@x.org>",
+        "Return-Receipt-To: <me@here.org>",
+        "X-Priority: 1",
+        "Subject:  Hi",
+        "Mime-Version: 1.0",
+        "Content-Type: multipart/mixed; boundary=\"" + b + "\"",
+        "X-Encoding: MIME",
+        "",
+        "This is a multi-part message in MIME format.",
+        "",
+        "--" + b,
+        "Content-Type: text/plain; charset=\"us-ascii\"",
+        "Content-Transfer-Encoding: 7bit",
+        "",
+        "one",
+        "..dot",
+        "with",
+        "break",
+        "",
+        "--" + b,
+        "Content-Type: text/plain; name=\"t\\\"q.txt\"",
+        "Content-Transfer-Encoding: quoted-printable",
+        "",
+        "x=0A",
+        "",
+        "--" + b + "--",
+        ".",
+        "QUIT",
+    };
+    EXPECT_EQ(server.lines, expected);
+}
+
+TEST_F(Smtp, IsoTextIsQuotedPrintableAndStaysEncoded)
+{
+    const int before = real_->Count();
+    auto smtp = MakeClient(real_->Port());
+    smtp->SetCharSet(csISO8859);
+    smtp->Body = {QStringLiteral("Café = 1")};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    const QJsonObject parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("charset")].toString(), QStringLiteral("iso-8859-1"));
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(), QStringLiteral("Café = 1\n"));
+    EXPECT_EQ(smtp->Body, QStringList{QStringLiteral("Caf=E9 =3D 1")});
+    // Uuencoded mail has no character set to choose.
+    smtp->SetEncoding(etUU);
+    EXPECT_EQ(smtp->CharSet(), csUSASCII);
+    smtp->SetCharSet(csISO8859);
+    EXPECT_EQ(smtp->CharSet(), csUSASCII);
+}
+
+TEST_F(Smtp, MessagesWithoutAttachmentsHaveNoMultipartLines)
+{
+    struct TCase {
+        const char* name;
+        TEncoding encoding;
+        QList<QByteArray> header;
+    };
+    const std::vector<TCase> cases = {
+        {"mime",
+         etMIME,
+         {"From:     <me@here.org>", "To:       <rcpt@example.com>", "X-Priority: 5", "Mime-Version: 1.0",
+          "Content-Type: text/plain; charset=\"us-ascii\"", "Content-Transfer-Encoding: 7bit"}},
+        {"uuencoded", etUU, {"From:     <me@here.org>", "To:       <rcpt@example.com>", "X-Priority: 5"}},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TScriptedServer server("220 ready\r\n", PoliteServer());
+        auto smtp = MakeClient(server.Port());
+        smtp->From = QStringLiteral("me@here.org");
+        smtp->UseDomainAddress = false;
+        smtp->Priority = ptLow;
+        smtp->SetEncoding(row.encoding);
+        smtp->Body = {QStringLiteral("text")};
+        std::vector<int> progress;
+        smtp->OnProgress = [&] { progress.push_back(smtp->Progress()); };
+        ASSERT_EQ(SendError(*smtp), "sent");
+        QList<QByteArray> expected = {"HELO", "MAIL FROM:<me@here.org>", "RCPT TO:<rcpt@example.com>", "DATA"};
+        expected += row.header;
+        expected += QList<QByteArray>{"", "text", ".", "QUIT"};
+        EXPECT_EQ(server.lines, expected);
+        EXPECT_EQ(progress, (std::vector<int>{0, 0, 0}));  // the line, the end of the data, the idle state
+    }
+}
+
+struct TErrorCase {
+    const char* name;
+    QByteArray greeting;
+    bool closeAfterGreeting;
+    TScriptedServer::TResponder responder;
+    int timeOut;
+    std::string error;
+    TSMTPStatus status;
+};
+
+TEST_F(Smtp, ErrorPathsEndWithTheirMessages)
+{
+    const auto rejectRcpt = [](const QByteArray& line) -> TScriptedServer::TAnswer {
+        if (line.startsWith("RCPT"))
+            return {"550 No such user here\r\n"};
+        return {"250 ok\r\n"};
+    };
+    const auto silentAfterHelo = [](const QByteArray& line) -> TScriptedServer::TAnswer {
+        if (line.startsWith("HELO"))
+            return {"250 ok\r\n"};
+        return {};
+    };
+    const auto closeAtMail = [](const QByteArray& line) -> TScriptedServer::TAnswer {
+        if (line.startsWith("MAIL"))
+            return {"250-partial\r\n250", true};
+        return {"250 ok\r\n"};
+    };
+    const auto byeWithClose = [](const QByteArray& line) -> TScriptedServer::TAnswer { return PoliteServer()(line); };
+    const auto overLong = [](const QByteArray& line) -> TScriptedServer::TAnswer {
+        if (line.startsWith("HELO"))
+            return {"250 " + QByteArray(3000, 'x')};
+        return {"250 ok\r\n"};
+    };
+    const auto overLongThenClose = [](const QByteArray& line) -> TScriptedServer::TAnswer {
+        if (line.startsWith("HELO"))
+            return {"250 " + QByteArray(3000, 'x'), true};
+        return {"250 ok\r\n"};
+    };
+    const std::vector<TErrorCase> cases = {
+        {"multi-line greeting, rejected recipient", "220-hello\r\n220-more\r\n220 ready\r\n", false, rejectRcpt, 20,
+         " No such user here", ssEnvelope},
+        {"rejected greeting", "554 go away\r\n", false, rejectRcpt, 20, " go away", ssHelo},
+        {"silence after HELO", "220 ready\r\n", false, silentAfterHelo, 1, "Operation timed out", ssEnvelope},
+        {"close in the middle of a reply", "220 ready\r\n", false, closeAtMail, 20, "Winsock Error No. 10054",
+         ssEnvelope},
+        {"close after the greeting", "220 ready\r\n", true, byeWithClose, 20, "Winsock Error No. 10054", ssHelo},
+        {"over-long reply", "220 ready\r\n", false, overLong, 1, "Operation timed out", ssHelo},
+        {"over-long reply and close", "220 ready\r\n", false, overLongThenClose, 20, "Winsock Error No. 10054", ssHelo},
+    };
+    for (const TErrorCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TScriptedServer server(row.greeting, row.responder, row.closeAfterGreeting);
+        auto smtp = MakeClient(server.Port());
+        smtp->TimeOut = row.timeOut;
+        EXPECT_EQ(SendError(*smtp), row.error);
+        EXPECT_EQ(smtp->Status(), row.status);
+    }
+}
+
+TEST_F(Smtp, ByeThatComesWithTheCloseCounts)
+{
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    EXPECT_EQ(SendError(*smtp), "sent");
+    EXPECT_EQ(smtp->Transcript.last(), QStringLiteral("221 bye"));
+    EXPECT_EQ(smtp->Status(), ssIdle);
+}
+
+TEST_F(Smtp, RefusedConnectionAndEmptyServer)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    auto smtp = MakeClient(port);
+    EXPECT_EQ(SendError(*smtp), "Winsock Error No. 10061");
+    smtp->Server.clear();
+    EXPECT_EQ(SendError(*smtp), "Winsock Error No. 11001");
+}
+
+TEST_F(Smtp, BadCharactersAreRefusedBeforeConnecting)
+{
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    const std::vector<std::function<void(TSMTP&)>> spoil = {
+        [](TSMTP& s) { s.From = QStringLiteral("a@b.org\r\nRCPT TO:<x@y.org>"); },
+        [](TSMTP& s) { s.Recipient = QStringLiteral("a b@c.org"); },
+        [](TSMTP& s) { s.Recipient = QStringLiteral("a>@c.org"); },
+        [](TSMTP& s) { s.CC = {QStringLiteral("ok@c.org|Name\nBcc: x@y.org")}; },
+        [](TSMTP& s) { s.BCC = {QString(QStringLiteral("x@y.org")) + QChar(0)}; },
+        [](TSMTP& s) { s.Subject = QStringLiteral("Hi\r\nBcc: x@y.org"); },
+        [](TSMTP& s) { s.Attachments = {QStringLiteral("/tmp/a\nb.txt")}; },
+    };
+    for (std::size_t i = 0; i < spoil.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto smtp = MakeClient(server.Port());
+        spoil[i](*smtp);
+        EXPECT_EQ(SendError(*smtp), "Invalid character in address, subject or file name");
+    }
+    EXPECT_EQ(server.connections, 0);
+    // A display name may hold blanks.
+    auto smtp = MakeClient(server.Port());
+    smtp->From = QStringLiteral("a@b.org|First Last");
+    EXPECT_EQ(SendError(*smtp), "sent");
+}
+
+TEST_F(Smtp, CancelDuringEncodingClosesBeforeTheEnvelope)
+{
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    smtp->Attachments = {WriteAttachment("big.bin", RandomBytes(57 * 2000, 5))};
+    smtp->OnProgress = [&] {
+        if (smtp->Status() == ssEncoding && smtp->Progress() >= 10)
+            smtp->Cancel();
+    };
+    EXPECT_EQ(SendError(*smtp), "Operation has been canceled");
+    EXPECT_EQ(smtp->Status(), ssCanceled);
+    EXPECT_EQ(server.lines, (QList<QByteArray>{"HELO example.org"}));
+}
+
+TEST_F(Smtp, CancelDuringTheHostLookUp)
+{
+    // The cancel is queued before the look-up starts, so the wait's first pass sees it.
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    smtp->Server = QStringLiteral("localhost");
+    smtp->OnStatusChange = [&] {
+        if (smtp->Status() == ssConnecting)
+            QTimer::singleShot(0, smtp.get(), [&] { smtp->Cancel(); });
+    };
+    EXPECT_EQ(SendError(*smtp), "Operation has been canceled");
+    EXPECT_EQ(smtp->Status(), ssCanceled);
+    EXPECT_EQ(server.connections, 0);
+    // Without the cancel the same name connects.
+    smtp->OnStatusChange = nullptr;
+    EXPECT_EQ(SendError(*smtp), "sent");
+}
+
+TEST_F(Smtp, ServicePortAndTranscriptFile)
+{
+    TSMTP smtp;
+    smtp.Server = QStringLiteral("127.0.0.1");
+    smtp.TMailBase::Connect();
+    EXPECT_EQ(smtp.Port(), 25);  // from the services database
+    smtp.ServiceName.clear();
+    EXPECT_THROW(smtp.TMailBase::Connect(), EMailError);
+    smtp.CloseSocket();
+
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    const QString log = QString::fromStdString(TestTempPath("transcript.log"));
+    QFile::remove(log);
+    {
+        auto client = MakeClient(server.Port());
+        client->LogFileName = log;
+        ASSERT_EQ(SendError(*client), "sent");
+        EXPECT_FALSE(QFile::exists(log));  // written when the client goes
+    }
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("220 ready\r\nHELO example.org\r\n250 ok\r\nMAIL FROM:<sender@example.org>\r\n"));
+    EXPECT_TRUE(text.endsWith("QUIT\r\n221 bye\r\n"));
+}
+
+TEST_F(Smtp, InformationBoxUnlessNoMessage)
+{
+    QStringList shown;
+    SetMailInformationHook([&](const QString& caption, const QString& text) { shown << caption << text; });
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    ASSERT_EQ(SendError(*smtp), "sent");
+    EXPECT_TRUE(shown.isEmpty());
+    smtp->NoMessage = false;
+    ASSERT_EQ(SendError(*smtp), "sent");
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Information"),
+                                  QStringLiteral("Pallomar (SMTP) Message Successfully Sent..")}));
+    SetMailInformationHook(nullptr);
+}
+
+}  // namespace
