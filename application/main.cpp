@@ -2,6 +2,7 @@
 // message loop until the main window closes.
 #include "Application.h"
 #include "JpegWarningBox.h"
+#include "MailInformationBox.h"
 #include "MainForm.h"
 #include "OrbelaneResources.h"
 #include "Settings.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     TApplication app(qtArgc, qtArgv);
     InitOrbelaneResources();
     InstallJpegWarningBox();
+    InstallMailInformationBox();
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/orbelane.png")));
 
     // The first window created is the main window; the program ends when it closes.
