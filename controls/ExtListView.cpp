@@ -142,7 +142,9 @@ TRowText EncodeRow(const QStringView* cells, qsizetype count)
     for (qsizetype k = 0; k < count; ++k) {
         const QStringView cell = cells[k];
         if (wide) {
-            std::memcpy(at, cell.utf16(), static_cast<std::size_t>(cell.size()) * 2);
+            // An empty cell may have no data at all: memcpy must not see its null pointer.
+            if (!cell.isEmpty())
+                std::memcpy(at, cell.utf16(), static_cast<std::size_t>(cell.size()) * 2);
             at += cell.size() * 2;
         } else {
             for (const QChar ch : cell)
