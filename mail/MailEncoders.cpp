@@ -192,7 +192,8 @@ void TBase64::Encode()
 
 std::string TQuotedPrintable::EscapeLine(std::string_view line, bool softBreak)
 {
-    const bool soft = softBreak && !line.empty();
+    // Only a "=" that is really there is the soft break; any other last byte is text.
+    const bool soft = softBreak && !line.empty() && line.back() == '=';
     std::string out(line.size() * 3 + 1, '\0');
     out.resize(EscapeInto(soft ? line.substr(0, line.size() - 1) : line, soft, out.data()));
     return out;

@@ -132,8 +132,8 @@ public:
     // Cuts a paragraph into escaped lines of at most width input bytes, soft breaks ("=") on
     // all but the last; lines is cleared first. An empty paragraph gives one empty line.
     static void BreakParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines);
-    // Escapes the control bytes, "=" and the bytes from 128 up as =XX; with softBreak the
-    // line's last byte is the soft-break "=" and stays.
+    // Escapes the control bytes, "=" and the bytes from 128 up as =XX; with softBreak a "="
+    // that ends the line is the soft break and stays.
     static std::string EscapeLine(std::string_view line, bool softBreak);
     // Appends the lines of one paragraph to lines.
     static void AppendParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines);

@@ -212,6 +212,23 @@ TEST(MailEncoders, QuotedPrintableBreaksAtTheBlankJustPastTheWidth)
     EXPECT_EQ(lines, (TMailLines{std::string(65, 'x') + "=", " y"}));
 }
 
+TEST(MailEncoders, QuotedPrintableEscapeLeavesOnlyTheSoftBreak)
+{
+    struct TCase {
+        std::string line;
+        bool softBreak;
+        std::string escaped;
+    };
+    const std::vector<TCase> cases = {
+        {"a=b", false, "a=3Db"}, {"a=", true, "a="},         {"x==", true, "x=3D="}, {"=", true, "="},
+        {"ab", true, "ab"},      {"\t\xff", true, "=09=FF"}, {"", true, ""},         {"a=", false, "a=3D"},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(TQuotedPrintable::EscapeLine(row.line, row.softBreak), row.escaped);
+    }
+}
+
 TEST(MailEncoders, QuotedPrintableParagraphLimit)
 {
     const std::string full(TQuotedPrintable::kParagraphBytes, 'q');

@@ -143,7 +143,7 @@ void TSMTP::SendLine(const QByteArray& line)
 {
     if (line.contains('\r') || line.contains('\n')) {
         // A bare CR or LF would end the line early on the wire or smuggle in a command.
-        for (const std::string& piece : SplitMailLines(std::string_view(line.constData(), line.size())))
+        for (const std::string& piece : SplitTextLine(std::string_view(line.constData(), line.size())))
             SendLine(QByteArray::fromStdString(piece));
         return;
     }

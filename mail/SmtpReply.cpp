@@ -22,6 +22,14 @@ std::vector<std::string> SplitMailLines(std::string_view text)
     return lines;
 }
 
+std::vector<std::string> SplitTextLine(std::string_view text)
+{
+    std::vector<std::string> lines = SplitMailLines(text);
+    if (text.empty() || text.back() == '\r' || text.back() == '\n')
+        lines.emplace_back();
+    return lines;
+}
+
 TReplyScan ScanReply(std::string_view received)
 {
     TReplyScan scan;

@@ -27,3 +27,8 @@ TReplyScan ScanReply(std::string_view received);
 
 // Text split at CR LF, CR or LF; a line end at the very end makes no empty last line.
 std::vector<std::string> SplitMailLines(std::string_view text);
+
+// One line of a message's text split at every CR LF, CR or LF, so that no line end goes out
+// bare: a line end at the very end leaves an empty last line, and an empty text is one empty
+// line.
+std::vector<std::string> SplitTextLine(std::string_view text);

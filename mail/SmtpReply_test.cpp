@@ -46,4 +46,13 @@ TEST(SmtpReply, LinesSplitAtEveryLineEnd)
     EXPECT_EQ(ScanReply("220-a\r\n220 b\r\n").lines, (std::vector<std::string>{"220-a", "220 b"}));
 }
 
+TEST(SmtpReply, TextLineKeepsTheLinesAfterEveryLineEnd)
+{
+    EXPECT_EQ(SplitTextLine(""), (std::vector<std::string>{""}));
+    EXPECT_EQ(SplitTextLine("a"), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(SplitTextLine("a\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(SplitTextLine("\r\n"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(SplitTextLine("a\n\rb\r"), (std::vector<std::string>{"a", "", "b", ""}));
+}
+
 }  // namespace

@@ -84,6 +84,18 @@ QByteArray QuotedFileName(const QString& path)
     return quoted + '"';
 }
 
+// Text lines as they go out: a line that holds line ends becomes several, so that every line
+// of the text (a boundary-like one too) is seen as the receiver will see it.
+void AppendTextLines(QList<QByteArray>& out, const QByteArray& line)
+{
+    if (!line.contains('\r') && !line.contains('\n')) {
+        out.append(line);
+        return;
+    }
+    for (const std::string& piece : SplitTextLine(std::string_view(line.constData(), line.size())))
+        out.append(QByteArray::fromStdString(piece));
+}
+
 QList<QByteArray> ToLines(const TMailLines& lines)
 {
     QList<QByteArray> out;
@@ -147,7 +159,7 @@ void TSMTP::EncodeBody()
     textEncoding_ = FCharSet == csISO8859 ? "quoted-printable" : "7bit";
     if (FCharSet == csUSASCII && ascii) {
         for (const QString& line : Body)
-            bodyLines_.append(line.toLatin1());
+            AppendTextLines(bodyLines_, line.toLatin1());
         return;
     }
     if (FEncoding == etUU) {
@@ -155,7 +167,7 @@ void TSMTP::EncodeBody()
         textCharset_ = "utf-8";
         textEncoding_ = "8bit";
         for (const QString& line : Body)
-            bodyLines_.append(line.toUtf8());
+            AppendTextLines(bodyLines_, line.toUtf8());
         return;
     }
     const bool asLatin1 = FCharSet == csISO8859 && latin1;

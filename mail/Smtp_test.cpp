@@ -352,6 +352,54 @@ TEST_F(Smtp, BodyLineLikeTheBoundaryMakesANewOne)
     EXPECT_EQ(parsed[QStringLiteral("parts")].toArray().size(), 1);
 }
 
+TEST_F(Smtp, BoundaryAfterALineBreakInsideABodyLineMakesANewOne)
+{
+    const int before = real_->Count();
+    auto smtp = MakeClient(real_->Port());
+    const QString first = smtp->Boundary();
+    smtp->Body = {QStringLiteral("above\n--") + first + QStringLiteral("--"), QStringLiteral("below")};
+    const QByteArray bytes = RandomBytes(100, 5);
+    smtp->Attachments = {WriteAttachment("b.bin", bytes)};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    EXPECT_NE(smtp->Boundary(), first);
+    const QJsonObject parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(),
+              QStringLiteral("above\n--") + first + QStringLiteral("--\nbelow\n"));
+    const QJsonArray parts = parsed[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0][QStringLiteral("sha256")].toString(), Sha256(bytes));
+}
+
+TEST_F(Smtp, EveryLineEndInsideABodyLineEndsALine)
+{
+    struct TCase {
+        const char* name;
+        TEncoding encoding;
+        QStringList body;
+        QList<QByteArray> sent;
+    };
+    const std::vector<TCase> cases = {
+        {"line end at the end", etMIME, {QStringLiteral("x\n"), QStringLiteral("y")}, {"x", "", "y"}},
+        {"only a line end", etMIME, {QStringLiteral("\r\n")}, {"", ""}},
+        {"each convention", etMIME, {QStringLiteral("a\rb\r\nc\n\rd")}, {"a", "b", "c", "", "d"}},
+        {"dot after a line end", etMIME, {QStringLiteral("a\n.\n")}, {"a", "..", ""}},
+        {"uuencoded", etUU, {QStringLiteral("x\n\n")}, {"x", "", ""}},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TScriptedServer server("220 ready\r\n", PoliteServer());
+        auto smtp = MakeClient(server.Port());
+        smtp->SetEncoding(row.encoding);
+        smtp->Body = row.body;
+        ASSERT_EQ(SendError(*smtp), "sent");
+        // The text stands between the empty line that ends the header and the final "." and QUIT.
+        const qsizetype start = server.lines.indexOf(QByteArray(), server.lines.indexOf("DATA")) + 1;
+        ASSERT_GT(start, 0);
+        ASSERT_GE(server.lines.size(), start + 2);
+        EXPECT_EQ(server.lines.mid(start, server.lines.size() - start - 2), row.sent);
+    }
+}
+
 TEST_F(Smtp, AsciiMessageLinesAreTheClassicOnes)
 {
     TScriptedServer server("220 ready\r\n", PoliteServer());
