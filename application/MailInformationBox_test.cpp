@@ -13,7 +13,8 @@ TEST(MailInformationBox, IsTheStandardInformationBoxWithOneOkButton)
         shown.push_back(request);
         return TMsgResult::Ok;
     });
-    ShowMailInformationBox(QStringLiteral("Information"), QStringLiteral("Pallomar (SMTP) Message Successfully Sent.."));
+    ShowMailInformationBox(QStringLiteral("Information"),
+                           QStringLiteral("Pallomar (SMTP) Message Successfully Sent.."));
     SetMessageBoxHook({});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Information"));

@@ -54,6 +54,12 @@ TEST(MailRoutines, MimeTypeFromTheClassesRoot)
     RegWriteValue(TRegRoot::ClassesRoot, QString(), QStringLiteral("Content Type"), QStringLiteral("text/x-root"));
     EXPECT_EQ(GetMimeType(QStringLiteral("noextension")), QStringLiteral("text/x-root"));
     RegDeleteValue(TRegRoot::ClassesRoot, QString(), QStringLiteral("Content Type"));
+    // A value that would break the part's header line is no type.
+    for (const QString& broken : {QStringLiteral("text/plain\r\nX-Extra: 1"), QStringLiteral("text/plain\n"),
+                                  QStringLiteral("text/pl") + QChar(u'\0') + QStringLiteral("ain")}) {
+        RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"), broken);
+        EXPECT_EQ(GetMimeType(QStringLiteral("notes.txt")), QStringLiteral("application/octet-stream"));
+    }
     RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"));
 }
 

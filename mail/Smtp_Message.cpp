@@ -22,14 +22,6 @@ bool IsAscii(const QString& text)
     return true;
 }
 
-bool IsLatin1(const QString& text)
-{
-    for (QChar c : text)
-        if (c.unicode() >= 256)
-            return false;
-    return true;
-}
-
 bool HasLineBreakOrNul(const QString& text)
 {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
@@ -150,11 +142,8 @@ void TSMTP::EncodeBody()
 {
     bodyLines_.clear();
     bool ascii = true;
-    bool latin1 = true;
-    for (const QString& line : Body) {
+    for (const QString& line : Body)
         ascii = ascii && IsAscii(line);
-        latin1 = latin1 && IsLatin1(line);
-    }
     textCharset_ = FCharSet == csISO8859 ? "iso-8859-1" : "us-ascii";
     textEncoding_ = FCharSet == csISO8859 ? "quoted-printable" : "7bit";
     if (FCharSet == csUSASCII && ascii) {
@@ -170,14 +159,15 @@ void TSMTP::EncodeBody()
             AppendTextLines(bodyLines_, line.toUtf8());
         return;
     }
-    const bool asLatin1 = FCharSet == csISO8859 && latin1;
-    if (!asLatin1) {
+    // Text beyond ASCII goes as UTF-8, declared so, whatever the character set chosen: the
+    // program's text is Unicode, and a receiver reads UTF-8 everywhere.
+    if (!ascii) {
         textCharset_ = "utf-8";
         textEncoding_ = "quoted-printable";
     }
     QByteArray text;
     for (const QString& line : Body) {
-        text += asLatin1 ? line.toLatin1() : line.toUtf8();
+        text += line.toUtf8();
         text += "\r\n";
     }
     const TByteSource source = BytesSource(text);

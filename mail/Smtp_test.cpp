@@ -459,15 +459,24 @@ TEST_F(Smtp, AsciiMessageLinesAreTheClassicOnes)
 
 TEST_F(Smtp, IsoTextIsQuotedPrintableAndStaysEncoded)
 {
-    const int before = real_->Count();
+    // All ASCII: the character set the Part gives.
+    int before = real_->Count();
     auto smtp = MakeClient(real_->Port());
     smtp->SetCharSet(csISO8859);
+    smtp->Body = {QStringLiteral("Cafe = 1")};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    QJsonObject parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("charset")].toString(), QStringLiteral("iso-8859-1"));
+    EXPECT_EQ(parsed[QStringLiteral("text")].toString(), QStringLiteral("Cafe = 1\n"));
+    EXPECT_EQ(smtp->Body, QStringList{QStringLiteral("Cafe =3D 1")});
+    // Beyond ASCII, even where Latin-1 would do: UTF-8, declared so.
+    before = real_->Count();
     smtp->Body = {QStringLiteral("Café = 1")};
     ASSERT_EQ(SendError(*smtp), "sent");
-    const QJsonObject parsed = real_->Parsed(before + 1);
-    EXPECT_EQ(parsed[QStringLiteral("charset")].toString(), QStringLiteral("iso-8859-1"));
+    parsed = real_->Parsed(before + 1);
+    EXPECT_EQ(parsed[QStringLiteral("charset")].toString(), QStringLiteral("utf-8"));
     EXPECT_EQ(parsed[QStringLiteral("text")].toString(), QStringLiteral("Café = 1\n"));
-    EXPECT_EQ(smtp->Body, QStringList{QStringLiteral("Caf=E9 =3D 1")});
+    EXPECT_EQ(smtp->Body, QStringList{QStringLiteral("Caf=C3=A9 =3D 1")});
     // Uuencoded mail has no character set to choose.
     smtp->SetEncoding(etUU);
     EXPECT_EQ(smtp->CharSet(), csUSASCII);

@@ -5,30 +5,53 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+namespace {
+
+void WriteWhenAbsent(const QString& key, const QString& name, const QString& data)
+{
+    const std::optional<QString> present = RegReadValue(TRegRoot::ClassesRoot, key, name);
+    if (!present || present->isEmpty())
+        RegWriteValue(TRegRoot::ClassesRoot, key, name, data);
+}
+
+}  // namespace
+
 void SeedClassesRoot()
 {
-    static bool seeded = false;
-    if (seeded)
+    // Asked once a run: the marker, once found or written, holds for the rest of it.
+    static bool done = false;
+    if (!done)
+        SeedUnmarkedClassesRoot();
+    done = true;
+}
+
+void SeedUnmarkedClassesRoot()
+{
+    if (RegReadValue(TRegRoot::ClassesRoot, QString(), kClassesRootSeedMarker))
         return;
-    seeded = true;
     const QMimeDatabase database;
     QSet<QString> suffixes;
-    for (const QMimeType& type : database.allMimeTypes())
-        for (const QString& suffix : type.suffixes())
+    for (const QMimeType& type : database.allMimeTypes()) {
+        for (const QString& suffix : type.suffixes()) {
             if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('\\')))
                 suffixes.insert(suffix.toLower());
-    const QString value = QStringLiteral("Content Type");
+        }
+    }
     RegBatch([&] {
+        // Another copy of the program may have seeded meanwhile.
+        if (RegReadValue(TRegRoot::ClassesRoot, QString(), kClassesRootSeedMarker))
+            return;
         for (const QString& suffix : suffixes) {
-            const QString key = QLatin1Char('.') + suffix;
-            const std::optional<QString> present = RegReadValue(TRegRoot::ClassesRoot, key, value);
-            if (present && !present->isEmpty())
-                continue;
             // The database's preferred type for the suffix, as it would name a file of that
             // name; several types may claim one suffix.
+            const QString key = QLatin1Char('.') + suffix;
             const QMimeType type = database.mimeTypeForFile(QStringLiteral("x") + key, QMimeDatabase::MatchExtension);
-            if (type.isValid() && !type.isDefault())
-                RegWriteValue(TRegRoot::ClassesRoot, key, value, type.name());
+            if (!type.isValid() || type.isDefault() || type.name().contains(QLatin1Char('\\')))
+                continue;
+            WriteWhenAbsent(key, QString(), type.name());
+            WriteWhenAbsent(key, QStringLiteral("Content Type"), type.name());
+            WriteWhenAbsent(type.name(), QString(), type.comment());
         }
+        RegWriteValue(TRegRoot::ClassesRoot, QString(), kClassesRootSeedMarker, QStringLiteral("1"));
     });
 }
