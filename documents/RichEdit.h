@@ -19,7 +19,8 @@ inline constexpr int MatchCase = 2;
 }  // namespace RichEditFind
 
 // Bytes of a plain-text file as text: UTF-8 when the bytes are valid UTF-8 (a byte-order mark is
-// dropped), else Windows-1252. CR LF and lone CR become line breaks.
+// dropped), else Windows-1252. CR LF, lone CR, the Unicode line and paragraph separators and
+// the two marks the text document takes for frame ends (U+FDD0, U+FDD1) each become one LF.
 QString DecodePlainText(const QByteArray& bytes);
 
 class TRichEdit : public QTextEdit {

@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (utf8.startsWith(QChar(0xFEFF)))
             utf8.remove(0, 1);
         utf8.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        utf8.replace(u'\r', u'\n');
+        // The text's own line and paragraph separators end lines too, and so do the two marks
+        // the text document would take for the ends of its frames.
+        for (const char16_t mark : {u'\r', u'\u2028', u'\u2029', u'\uFDD0', u'\uFDD1'})
+            utf8.replace(QChar(mark), u'\n');
         if (text != utf8)
             std::abort();
     }

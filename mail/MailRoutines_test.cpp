@@ -1,6 +1,7 @@
 #include "MailRoutines.h"
 
 #include "Registry.h"
+#include "ScopedConfigHome.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,10 @@ TEST(MailRoutines, BoundaryIsEightDigitsWithoutNine)
 
 TEST(MailRoutines, MimeTypeFromTheClassesRoot)
 {
-    // Seeded from the desktop's database on first use (a store left by an earlier run loses
-    // the values this test writes); the user's own values win.
-    RegDeleteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"));
+    // Seeded from the desktop's database on the first use of a new store; the user's own
+    // values win.
+    TScopedConfigHome config;
+    ASSERT_TRUE(config.IsValid());
     EXPECT_EQ(GetMimeType(QStringLiteral("/tmp/a.dir/notes.txt")), QStringLiteral("text/plain"));
     EXPECT_EQ(GetMimeType(QStringLiteral("report.PDF")), QStringLiteral("application/pdf"));
     EXPECT_EQ(GetMimeType(QStringLiteral("/tmp/a.dir/noextension")), QStringLiteral("application/octet-stream"));

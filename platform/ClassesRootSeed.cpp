@@ -18,11 +18,13 @@ void WriteWhenAbsent(const QString& key, const QString& name, const QString& dat
 
 void SeedClassesRoot()
 {
-    // Asked once a run: the marker, once found or written, holds for the rest of it.
-    static bool done = false;
-    if (!done)
+    // Asked once a run for each store: the marker, once found or written, holds for the rest of
+    // the run.
+    static QString seeded;
+    const QString store = RegistryFilePath();
+    if (seeded != store)
         SeedUnmarkedClassesRoot();
-    done = true;
+    seeded = store;
 }
 
 void SeedUnmarkedClassesRoot()

@@ -12,7 +12,7 @@
 inline const QString kClassesRootSeedMarker = QStringLiteral("Seeded from the MIME database");
 
 // Seeds when the store has no marker yet; every user of HKEY_CLASSES_ROOT calls it first. Only
-// the first call of a run looks at the store.
+// the first call of a run for each store file looks at the store.
 void SeedClassesRoot();
 // The same, looking at the store at every call.
 void SeedUnmarkedClassesRoot();
