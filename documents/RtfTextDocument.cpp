@@ -86,14 +86,24 @@ QTextBlockFormat BlockFormat(const TRtfParagraph& p)
     return out;
 }
 
-// The size a picture asks for, in screen pixels; (0, 0) when the file gives none.
+// No side of a picture is shown longer than this: a picture asking for millions of pixels in
+// one direction makes the text layout run for minutes.
+constexpr qreal kMaxPictureSide = 8192;
+
+// The size a picture asks for, in screen pixels, scaled down with its proportions to at most
+// kMaxPictureSide a side; (0, 0) when the file gives none.
 QSizeF PictureSize(const TRtfPicture& pic)
 {
     const qreal sx = std::clamp(pic.scaleX, 1, 1000) / 100.0;
     const qreal sy = std::clamp(pic.scaleY, 1, 1000) / 100.0;
-    if (pic.widthTwips > 0 && pic.heightTwips > 0)
-        return {TwipsToPixels(pic.widthTwips) * sx, TwipsToPixels(pic.heightTwips) * sy};
-    return {};
+    if (pic.widthTwips <= 0 || pic.heightTwips <= 0)
+        return {};
+    QSizeF size(TwipsToPixels(pic.widthTwips) * sx, TwipsToPixels(pic.heightTwips) * sy);
+    const qreal longest = std::max(size.width(), size.height());
+    if (longest > kMaxPictureSide)
+        size = QSizeF(std::max<qreal>(1, size.width() * kMaxPictureSide / longest),
+                      std::max<qreal>(1, size.height() * kMaxPictureSide / longest));
+    return size;
 }
 
 // Decoded pictures stay in the document as long as it lives, and a few bytes of a picture can

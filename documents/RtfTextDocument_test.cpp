@@ -66,6 +66,36 @@ TEST(RtfTextDocument, PicturePixelsAreBounded)
     }
 }
 
+TEST(RtfTextDocument, APictureIsShownAtMost8192PixelsASide)
+{
+    // 60 x 12,000,000 pixels asked for: laid out at that size, the text took minutes.
+    const std::string dot = RleDibHex(1, 1, "01000001");
+    struct TCase {
+        const char* goals;
+        QSizeF shown;
+    };
+    const TCase cases[] = {
+        {"\\picwgoal900\\pichgoal180000000", QSizeF(1, 8192)},
+        {"\\picwgoal180000000\\pichgoal1800", QSizeF(8192, 1)},
+        {"\\picwgoal900\\pichgoal600", QSizeF(60, 40)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.goals);
+        QTextDocument document;
+        Build(std::string("{\\rtf1 {\\pict\\dibitmap0") + c.goals + " " + dot + "}}", document);
+        ASSERT_EQ(ImageCount(document), 1);
+        for (auto it = document.begin().begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+            if (format.isValid()) {
+                // Checked before the layout, which would otherwise run for minutes.
+                ASSERT_EQ(QSizeF(format.width(), format.height()), c.shown);
+            }
+        }
+        document.setTextWidth(200);
+        EXPECT_GT(document.size().height(), 0);
+    }
+}
+
 TEST(RtfTextDocument, DecodesSingleByteCodePages)
 {
     struct Case {
