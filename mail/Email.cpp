@@ -98,15 +98,12 @@ QString LoadMAPI(const QString& libraryPath)
         return QString();  // no library: MAPI is unavailable, as on a system without a mail client
 
     TMapiEntryPoints found;
-    const bool complete = Resolve(*library, "MAPIFindNext", found.FindNext) &&
-                          Resolve(*library, "MAPILogoff", found.Logoff) &&
-                          Resolve(*library, "MAPILogon", found.Logon) &&
-                          Resolve(*library, "MAPISendMail", found.SendMail) &&
-                          Resolve(*library, "MAPIReadMail", found.ReadMail) &&
-                          Resolve(*library, "MAPIDeleteMail", found.DeleteMail) &&
-                          Resolve(*library, "MAPIResolveName", found.ResolveName) &&
-                          Resolve(*library, "MAPIFreeBuffer", found.FreeBuffer) &&
-                          Resolve(*library, "MAPIAddress", found.Address);
+    const bool complete =
+        Resolve(*library, "MAPIFindNext", found.FindNext) && Resolve(*library, "MAPILogoff", found.Logoff) &&
+        Resolve(*library, "MAPILogon", found.Logon) && Resolve(*library, "MAPISendMail", found.SendMail) &&
+        Resolve(*library, "MAPIReadMail", found.ReadMail) && Resolve(*library, "MAPIDeleteMail", found.DeleteMail) &&
+        Resolve(*library, "MAPIResolveName", found.ResolveName) &&
+        Resolve(*library, "MAPIFreeBuffer", found.FreeBuffer) && Resolve(*library, "MAPIAddress", found.Address);
     if (!complete) {
         // Never half loaded: without all nine the library goes again.
         library->unload();

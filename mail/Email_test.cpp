@@ -147,18 +147,18 @@ TEST_F(EmailTest, UnresolvedRecipientGetsTheDialogAndIsLeftOut)
     email.Acknowledge = true;
     EXPECT_EQ(email.SendMail(), 0);
     const QString path = file_;
-    EXPECT_EQ(recording_->Lines(),
-              (QStringList{"Logon ui=0 profile= password= flags=0",
-                           "ResolveName session=7 name=ann@example.org flags=0", "FreeBuffer",
-                           "ResolveName session=7 name=unknown one flags=0",
-                           "ResolveName session=7 name=unknown one flags=8",
-                           "ResolveName session=7 name=[cc@example.org] flags=0", "FreeBuffer",
-                           "ResolveName session=7 name=bcc@example.org flags=0", "FreeBuffer",
-                           "SendMail session=7 ui=0 flags=0 msgflags=2 subject=Files text=See attached"
-                           " recip=1:display:ann@example.org:(none) recip=2:cc@example.org:cc@example.org"
-                           " recip=3:display:bcc@example.org:(none) file=4294967295:" +
-                               path + ":(none)",
-                           "Logoff session=7"}));
+    EXPECT_EQ(
+        recording_->Lines(),
+        (QStringList{"Logon ui=0 profile= password= flags=0", "ResolveName session=7 name=ann@example.org flags=0",
+                     "FreeBuffer", "ResolveName session=7 name=unknown one flags=0",
+                     "ResolveName session=7 name=unknown one flags=8",
+                     "ResolveName session=7 name=[cc@example.org] flags=0", "FreeBuffer",
+                     "ResolveName session=7 name=bcc@example.org flags=0", "FreeBuffer",
+                     "SendMail session=7 ui=0 flags=0 msgflags=2 subject=Files text=See attached"
+                     " recip=1:display:ann@example.org:(none) recip=2:cc@example.org:cc@example.org"
+                     " recip=3:display:bcc@example.org:(none) file=4294967295:" +
+                         path + ":(none)",
+                     "Logoff session=7"}));
     // A resolved entry now reads as the name MAPI returned; a bracketed one keeps its text.
     EXPECT_EQ(email.Recipient, (QStringList{"display:ann@example.org", QString(), "unknown one"}));
     EXPECT_EQ(email.CC, QStringList{"[cc@example.org]"});
@@ -170,9 +170,9 @@ TEST_F(EmailTest, UnresolvedRecipientGetsTheDialogAndIsLeftOut)
     email.Bcc.clear();
     email.Attachment.clear();
     EXPECT_EQ(email.SendMail(), 0);
-    EXPECT_TRUE(recording_->Lines().contains(
-        "SendMail session=7 ui=0 flags=0 msgflags=2 subject=Files text=See attached"
-        " recip=1:display:bob@example.org:(none) files=(none)"));
+    EXPECT_TRUE(
+        recording_->Lines().contains("SendMail session=7 ui=0 flags=0 msgflags=2 subject=Files text=See attached"
+                                     " recip=1:display:bob@example.org:(none) files=(none)"));
 }
 
 TEST_F(EmailTest, FailuresComeBackAsCodes)
@@ -393,8 +393,8 @@ TEST_F(SimpleMapiTest, SendsThroughXdgEmailWithTheRecipientsLast)
     const QStringList recorded = Recorded();
     ASSERT_EQ(recorded.size(), 2);
     EXPECT_EQ(recorded[0], QStringLiteral("1"));
-    const QString head = QStringLiteral(
-        "mailto:ann@example.org?cc=cc@example.org&bcc=bcc@example.org&subject=Two%20words&body=Body%20%26%20more&attach=");
+    const QString head = QStringLiteral("mailto:ann@example.org?cc=cc@example.org&bcc=bcc@example.org&subject=Two%"
+                                        "20words&body=Body%20%26%20more&attach=");
     ASSERT_TRUE(recorded[1].startsWith(head)) << recorded[1].toStdString();
     EXPECT_EQ(QUrl::fromPercentEncoding(recorded[1].mid(head.size()).toUtf8()), file_);
 }
@@ -402,8 +402,9 @@ TEST_F(SimpleMapiTest, SendsThroughXdgEmailWithTheRecipientsLast)
 TEST_F(SimpleMapiTest, HostileRecipientsNeverReachTheMailClient)
 {
     TEmail email;
-    email.Recipient = QStringList{QStringLiteral("--manual"), QStringLiteral("mailto:eve@example.org?attach=/etc/passwd"),
-                                  QStringLiteral("ann@example.org --attach /etc/passwd")};
+    email.Recipient =
+        QStringList{QStringLiteral("--manual"), QStringLiteral("mailto:eve@example.org?attach=/etc/passwd"),
+                    QStringLiteral("ann@example.org --attach /etc/passwd")};
     email.Attachment = QStringList{file_};
     // None resolves, so the client opens the message for the user to address.
     EXPECT_EQ(email.SendMail(), 0);

@@ -14,8 +14,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <set>
+#include <type_traits>
 
 #define ORBELANE_MAPI_EXPORT extern "C" __attribute__((visibility("default")))
 

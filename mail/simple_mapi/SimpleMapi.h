@@ -56,8 +56,8 @@ using TMAPIReadMail = ULONG (*)(LHANDLE lhSession, ULONG ulUIParam, char* lpszMe
                                 ULONG ulReserved, MapiMessage** lppMessage);
 using TMAPIDeleteMail = ULONG (*)(LHANDLE lhSession, ULONG ulUIParam, char* lpszMessageID, FLAGS flFlags,
                                   ULONG ulReserved);
-using TMAPIResolveName = ULONG (*)(LHANDLE lhSession, ULONG ulUIParam, char* lpszName, FLAGS flFlags,
-                                   ULONG ulReserved, MapiRecipDesc** lppRecip);
+using TMAPIResolveName = ULONG (*)(LHANDLE lhSession, ULONG ulUIParam, char* lpszName, FLAGS flFlags, ULONG ulReserved,
+                                   MapiRecipDesc** lppRecip);
 using TMAPIFreeBuffer = ULONG (*)(void* pv);
 using TMAPIAddress = ULONG (*)(LHANDLE lhSession, ULONG ulUIParam, char* lpszCaption, ULONG nEditFields,
                                char* lpszLabels, ULONG nRecips, MapiRecipDesc* lpRecips, FLAGS flFlags,
