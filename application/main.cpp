@@ -1,6 +1,8 @@
 // The main block: the application object, then the program's long-lived windows, then the
 // message loop until the main window closes.
 #include "Application.h"
+#include "Email.h"
+#include "EmailForm.h"
 #include "JpegWarningBox.h"
 #include "MailInformationBox.h"
 #include "MainForm.h"
@@ -25,10 +27,19 @@ int main(int argc, char** argv)
     InstallJpegWarningBox();
     InstallMailInformationBox();
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/orbelane.png")));
+    // Sending files: the MAPI library beside the program (a faulty one is reported once, below).
+    const QString mapiMessage = InitEmailUnit();
 
     // The first window created is the main window; the program ends when it closes.
     TMainForm mainForm;
     mainForm.SetCommandLineFiles(AbsoluteFileNames(arguments, QDir::currentPath()));
+    mainForm.SetEmailDialogFactory([](const QString& initialFile) -> std::unique_ptr<QDialog> {
+        auto form = std::make_unique<TEmailForm>();
+        form->InitialFile = initialFile;
+        return form;
+    });
     mainForm.show();
+    if (!mapiMessage.isEmpty())
+        ShowMessage(mapiMessage);
     return app.exec();
 }

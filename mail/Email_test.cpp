@@ -3,7 +3,9 @@
 // xdg-email, whose MAILER is a script that records what it is given.
 #include "Email.h"
 
+#include "RecordingMapi.h"
 #include "Registry.h"
+#include "ScopedConfigHome.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -39,27 +41,6 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
-// The recording library's own controls, found in the instance TEmail loaded.
-class TRecording {
-public:
-    TRecording() : library_(QStringLiteral(RECORDING_MAPI_LIBRARY))
-    {
-        EXPECT_TRUE(library_.load());
-        transcript_ = reinterpret_cast<const char* (*)()>(library_.resolve("RecordingMapiTranscript"));
-        reset_ = reinterpret_cast<void (*)(ULONG, ULONG)>(library_.resolve("RecordingMapiReset"));
-        live_ = reinterpret_cast<int (*)()>(library_.resolve("RecordingMapiLiveBuffers"));
-    }
-    QStringList Lines() const { return QString::fromUtf8(transcript_()).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-    void Reset(ULONG logon = 0, ULONG send = 0) { reset_(logon, send); }
-    int LiveBuffers() const { return live_(); }
-
-private:
-    QLibrary library_;
-    const char* (*transcript_)() = nullptr;
-    void (*reset_)(ULONG, ULONG) = nullptr;
-    int (*live_)() = nullptr;
-};
-
 class EmailTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,7 +48,7 @@ protected:
         EnsureApplication();
         ASSERT_TRUE(InitEmailUnit(QStringLiteral(RECORDING_MAPI_LIBRARY)).isEmpty());
         ASSERT_TRUE(IsMAPIAvailable());
-        recording_ = std::make_unique<TRecording>();
+        recording_ = std::make_unique<TRecording>(QStringLiteral(RECORDING_MAPI_LIBRARY));
         recording_->Reset();
         file_ = WriteFile(TempDir("email") + QStringLiteral("/report.txt"), "report\n");
     }
@@ -247,9 +228,7 @@ TEST_F(EmailTest, SubjectAndTextAreCutByCharactersAndFileNamesNotAtAll)
 
 TEST_F(EmailTest, DefaultProfileComesFromTheMessagingKey)
 {
-    const QString home = TempDir("email-config");
-    QDir(home).removeRecursively();
-    qputenv("XDG_CONFIG_HOME", home.toUtf8());
+    const TScopedConfigHome config;
     const QString profiles = QStringLiteral("Software\\Microsoft\\Windows Messaging Subsystem\\Profiles");
     TEmail email;
     email.UseDefProfile = true;
