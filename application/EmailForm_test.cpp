@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,8 +43,11 @@ protected:
         ASSERT_TRUE(temp_.isValid());
         SetMessageBoxHook([this](const TMessageBoxRequest& request) {
             messages_ << request.text;
-            // The cursor is normal again whenever the dialog speaks.
-            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            // The cursor is normal again whenever the dialog speaks (but for a send nested in
+            // another, which still runs).
+            if (!nested_) {
+                EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            }
             return TMsgResult::Ok;
         });
         AllowMapi = AllowInternet = true;
@@ -100,6 +105,7 @@ protected:
     QTemporaryDir temp_;
     QStringList messages_;
     QString file_;
+    bool nested_ = false;
     std::unique_ptr<TEmailForm> form_;
 };
 
@@ -282,6 +288,50 @@ TEST_F(EmailFormTest, SmtpSendsWithTheEmailSettings)
     Click("BitBtn2");
     EXPECT_EQ(messages_.last(), QStringLiteral("Auto SMTP email sent to: ann@example.org (failed)"));
     EXPECT_EQ(server.Count(), 2);
+}
+
+TEST_F(EmailFormTest, SecondSendDuringASendRunsNestedWithItsOwnClient)
+{
+    TRealServer server;
+    ASSERT_NE(server.Port(), 0);
+    WriteEmailSetting("SMTPServer", QStringLiteral("127.0.0.1"));
+    WriteEmailSetting("SMTPPort", QString::number(server.Port()));
+    WriteEmailSetting("SMTPUserAddress", QStringLiteral("me@example.org"));
+    std::vector<TSMTP*> clients;
+    bool pressed = false;
+    SetSMTPSetupHook([&](TSMTP& smtp) {
+        smtp.ServiceName = QStringLiteral("orbelane-no-such-service");
+        clients.push_back(&smtp);
+        if (clients.size() > 1)
+            return;
+        // While the first client waits for the server, the user presses Send again.
+        smtp.OnStatusChange = [this, &smtp, &pressed] {
+            if (smtp.Status() == ssEnvelope && !pressed) {
+                pressed = nested_ = true;
+                Find<QPushButton>("BitBtn2")->click();
+                nested_ = false;
+                EXPECT_TRUE(SMTPSender.isNull());  // the nested client, freed once its send was done
+            }
+        };
+    });
+    Form(file_);
+    Find<QLineEdit>("Edit1")->setText(QStringLiteral("ann@example.org"));
+    Click("BitBtn2");
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(clients.size(), 2u);
+    EXPECT_EQ(messages_, (QStringList{"Auto SMTP email sent to: ann@example.org (successful)",
+                                      "Auto SMTP email sent to: ann@example.org (successful)"}));
+    EXPECT_EQ(server.Count(), 2);
+    EXPECT_TRUE(SMTPSender.isNull());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(EmailFormTest, TheStandInIsFoundInTheProgramsFolder)
+{
+    // This test program lives in the folder the orbelane program is built into.
+    EXPECT_TRUE(InitEmailUnit().isEmpty());
+    EXPECT_TRUE(IsMAPIAvailable());
+    EXPECT_TRUE(QLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/liborbelane_mapi.so")).isLoaded());
 }
 
 TEST_F(EmailFormTest, SmtpFailureShowsTheClientsErrorAndKeepsTheDialog)
