@@ -27,7 +27,8 @@ constexpr int kXdgEmailWaitMs = 60000;
 // xdg-email's exit status for a file it cannot find.
 constexpr int kXdgEmailFileMissing = 2;
 
-LHANDLE lastSession = 0;
+// There is nothing to log on to, so every log-on gives the same one session.
+constexpr LHANDLE kSession = 1;
 // The blocks MAPIResolveName handed out and MAPIFreeBuffer has not taken back yet.
 std::set<void*> liveBuffers;
 
@@ -75,9 +76,7 @@ ORBELANE_MAPI_EXPORT ULONG MAPILogon(ULONG, char*, char*, FLAGS, ULONG, LHANDLE*
     // Profile and password mean nothing here; they are not looked at.
     if (lplhSession == nullptr)
         return MAPI_E_FAILURE;
-    if (++lastSession == 0)
-        ++lastSession;
-    *lplhSession = lastSession;
+    *lplhSession = kSession;
     return SUCCESS_SUCCESS;
 }
 
