@@ -8,7 +8,7 @@ bool IsExecReserved(QChar c)
     return reserved.contains(c);
 }
 
-} // namespace
+}  // namespace
 
 QString DesktopEntryValue(const QString& text)
 {

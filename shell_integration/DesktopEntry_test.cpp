@@ -41,4 +41,4 @@ TEST(DesktopEntry, ExecQuotesReservedArgumentsAndDoublesPercent)
     }
 }
 
-} // namespace
+}  // namespace

@@ -36,7 +36,7 @@ std::optional<TProgmanCommand> ParseAddItem(const QString& inner)
     return command;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TProgmanCommand> ParseProgmanCommand(const QString& text)
 {

@@ -20,8 +20,8 @@ TEST(ProgmanCommands, ParsesTheWizardsTextsWithNamesWhole)
         {"[Replaceitem(Orbelane 95/NT v1.10)]", TProgmanVerb::ReplaceItem, "Orbelane 95/NT v1.10", ""},
         {"[Replaceitem(x)])]", TProgmanVerb::ReplaceItem, "x)]", ""},
         {"[replaceitem(lower)]", TProgmanVerb::ReplaceItem, "lower", ""},
-        {"[Additem(\"/opt/orbelane/orbelane\",Orbelane 95/NT v1.20,,,)]", TProgmanVerb::AddItem,
-         "Orbelane 95/NT v1.20", "\"/opt/orbelane/orbelane\""},
+        {"[Additem(\"/opt/orbelane/orbelane\",Orbelane 95/NT v1.20,,,)]", TProgmanVerb::AddItem, "Orbelane 95/NT v1.20",
+         "\"/opt/orbelane/orbelane\""},
         {"[Additem(\"/opt/orbelane/orbelane\" /uninstall,Orbelane 95/NT Uninstall,,,)]", TProgmanVerb::AddItem,
          "Orbelane 95/NT Uninstall", "\"/opt/orbelane/orbelane\" /uninstall"},
         {"[Additem(\"/a,b/c\",n,,,)]", TProgmanVerb::AddItem, "n", "\"/a,b/c\""},
@@ -40,9 +40,9 @@ TEST(ProgmanCommands, ParsesTheWizardsTextsWithNamesWhole)
 
 TEST(ProgmanCommands, RefusesTextsOfNoCommand)
 {
-    for (const char* text : {"", "[", "[CreateGroup(", "[CreateGroup(x)]", "[Replaceitem(x)", "CreateGroup(x,)]",
-                             "[Additem(/p,n,,,)]", "[Additem(\"/p\",,,)]", "[Additem(\"/p\"n,,,)]", "[DeleteGroup(x)]",
-                             "[ShowGroup(x,2)]"}) {
+    for (const char* text :
+         {"", "[", "[CreateGroup(", "[CreateGroup(x)]", "[Replaceitem(x)", "CreateGroup(x,)]", "[Additem(/p,n,,,)]",
+          "[Additem(\"/p\",,,)]", "[Additem(\"/p\"n,,,)]", "[DeleteGroup(x)]", "[ShowGroup(x,2)]"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(ParseProgmanCommand(QString::fromUtf8(text)).has_value());
     }
@@ -75,4 +75,4 @@ TEST(ProgmanCommands, IdsKeepAsciiLettersAndDigitsOnly)
     EXPECT_FALSE(IsProgmanStartupGroup(QStringLiteral("Start Up")));
 }
 
-} // namespace
+}  // namespace

@@ -38,7 +38,7 @@ QString ItemCategory(const QString& groupId)
     return QStringLiteral("X-Orbelane-") + groupId;
 }
 
-} // namespace
+}  // namespace
 
 void TProgmanConversation::OpenLink()
 {
@@ -72,12 +72,9 @@ bool TProgmanConversation::ExecuteMacro(const QString& text)
     if (!command)
         return false;
     switch (command->verb) {
-    case TProgmanVerb::CreateGroup:
-        return CreateGroup(command->name);
-    case TProgmanVerb::ReplaceItem:
-        return ReplaceItem(command->name);
-    case TProgmanVerb::AddItem:
-        return AddItem(command->commandLine, command->name);
+    case TProgmanVerb::CreateGroup: return CreateGroup(command->name);
+    case TProgmanVerb::ReplaceItem: return ReplaceItem(command->name);
+    case TProgmanVerb::AddItem: return AddItem(command->commandLine, command->name);
     case TProgmanVerb::ShowGroup:
         // Showing a group's window has no meaning for a menu.
         return true;
@@ -97,22 +94,21 @@ bool TProgmanConversation::CreateGroup(const QString& name)
         return true;
     // An existing group keeps its items: only its name and its submenu are written again.
     const QString fileId = QStringLiteral("orbelane-") + id;
-    const QString directory = QStringLiteral("[Desktop Entry]\nType=Directory\nName=") + DesktopEntryValue(name) +
-                              QStringLiteral("\n");
-    const QString menu =
-        QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-                       "<Menu>\n"
-                       "  <Name>Applications</Name>\n"
-                       "  <Menu>\n"
-                       "    <Name>%1</Name>\n"
-                       "    <Directory>%1.directory</Directory>\n"
-                       "    <Include>\n"
-                       "      <Category>%2</Category>\n"
-                       "    </Include>\n"
-                       "  </Menu>\n"
-                       "</Menu>\n")
-            .arg(fileId, ItemCategory(id));
+    const QString directory =
+        QStringLiteral("[Desktop Entry]\nType=Directory\nName=") + DesktopEntryValue(name) + QStringLiteral("\n");
+    const QString menu = QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                                        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                                        "<Menu>\n"
+                                        "  <Name>Applications</Name>\n"
+                                        "  <Menu>\n"
+                                        "    <Name>%1</Name>\n"
+                                        "    <Directory>%1.directory</Directory>\n"
+                                        "    <Include>\n"
+                                        "      <Category>%2</Category>\n"
+                                        "    </Include>\n"
+                                        "  </Menu>\n"
+                                        "</Menu>\n")
+                             .arg(fileId, ItemCategory(id));
     const bool directoryWritten = WriteTextFile(directories_ + u'/' + fileId + QStringLiteral(".directory"), directory);
     const bool menuWritten = WriteTextFile(mergedMenus_ + u'/' + fileId + QStringLiteral(".menu"), menu);
     return directoryWritten && menuWritten;

@@ -50,7 +50,8 @@ QStringList WizardTexts(const QString& group, bool withUninstall)
                       QStringLiteral("[Replaceitem(Orbelane 95/NT v1.20)]"),
                       QStringLiteral("[Additem(\"") + kProgram + QStringLiteral("\",Orbelane 95/NT v1.20,,,)]")};
     if (withUninstall)
-        texts << QStringLiteral("[Additem(\"") + kProgram + QStringLiteral("\" /uninstall,Orbelane 95/NT Uninstall,,,)]");
+        texts << QStringLiteral("[Additem(\"") + kProgram +
+                     QStringLiteral("\" /uninstall,Orbelane 95/NT Uninstall,,,)]");
     texts << QStringLiteral("[ShowGroup(nonexist,1)]");
     return texts;
 }
@@ -125,7 +126,8 @@ protected:
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), root_.filePath(QStringLiteral("none")));
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root_.filePath(QStringLiteral("none")));
         python.setProcessEnvironment(environment);
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kMenuDump), rootMenu});
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kMenuDump), rootMenu});
         EXPECT_TRUE(python.waitForFinished(60000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         QFile::remove(rootMenu);
@@ -142,10 +144,11 @@ protected:
 TEST_F(TProgmanConversationTest, WizardGroupBecomesAMenuWithItsItems)
 {
     Run(WizardTexts(QStringLiteral("Orbelane"), true));
-    EXPECT_EQ(WrittenFiles(), (QStringList{QStringLiteral("config/menus/applications-merged/orbelane-orbelane.menu"),
-                                           QStringLiteral("data/applications/orbelane-orbelane-orbelane-95-nt-uninstall.desktop"),
-                                           QStringLiteral("data/applications/orbelane-orbelane-orbelane-95-nt-v1-20.desktop"),
-                                           QStringLiteral("data/desktop-directories/orbelane-orbelane.directory")}));
+    EXPECT_EQ(WrittenFiles(),
+              (QStringList{QStringLiteral("config/menus/applications-merged/orbelane-orbelane.menu"),
+                           QStringLiteral("data/applications/orbelane-orbelane-orbelane-95-nt-uninstall.desktop"),
+                           QStringLiteral("data/applications/orbelane-orbelane-orbelane-95-nt-v1-20.desktop"),
+                           QStringLiteral("data/desktop-directories/orbelane-orbelane.directory")}));
     ExpectEntriesValidate();
     const QJsonArray tree = MenuTree();
     ASSERT_EQ(tree.size(), 1);
@@ -178,7 +181,8 @@ TEST_F(TProgmanConversationTest, ReplaceitemRemovesOnlyThatItemAndCreateGroupKee
 TEST_F(TProgmanConversationTest, StartUpItemsGoToAutostartWithoutMenuFiles)
 {
     Run(WizardTexts(QStringLiteral("StartUp"), false));
-    EXPECT_EQ(WrittenFiles(), QStringList{QStringLiteral("config/autostart/orbelane-startup-orbelane-95-nt-v1-20.desktop")});
+    EXPECT_EQ(WrittenFiles(),
+              QStringList{QStringLiteral("config/autostart/orbelane-startup-orbelane-95-nt-v1-20.desktop")});
     ExpectEntriesValidate();
     QFile entry(config_ + QStringLiteral("/autostart/orbelane-startup-orbelane-95-nt-v1-20.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
@@ -193,7 +197,8 @@ TEST_F(TProgmanConversationTest, HostileNamesStayInTheirFoldersAndReadBackWhole)
          QStringLiteral("[Additem(\"/opt/my apps/o$1\" /a%b,/../../i\\tem\",,,)]")});
     for (const QString& file : WrittenFiles()) {
         const QString folder = QFileInfo(file).path();
-        EXPECT_TRUE(folder == QStringLiteral("data/applications") || folder == QStringLiteral("data/desktop-directories") ||
+        EXPECT_TRUE(folder == QStringLiteral("data/applications") ||
+                    folder == QStringLiteral("data/desktop-directories") ||
                     folder == QStringLiteral("config/menus/applications-merged"))
             << file.toStdString();
     }
@@ -237,4 +242,4 @@ TEST_F(TProgmanConversationTest, CommandsWithoutAGroupOrOfNoKindWriteNothing)
     EXPECT_TRUE(WrittenFiles().isEmpty());
 }
 
-} // namespace
+}  // namespace
