@@ -38,6 +38,20 @@ TEST(ProgmanCommands, ParsesTheWizardsTextsWithNamesWhole)
     }
 }
 
+TEST(ProgmanCommands, VeryLongNamesAndPathsComeThroughWhole)
+{
+    const QString name(100000, u'n');
+    const QString path = QStringLiteral("/") + QString(100000, u'p');
+    const auto group = ParseProgmanCommand(QStringLiteral("[CreateGroup(") + name + QStringLiteral(",)]"));
+    ASSERT_TRUE(group.has_value());
+    EXPECT_EQ(group->name, name);
+    const auto item = ParseProgmanCommand(QStringLiteral("[Additem(\"") + path + QStringLiteral("\",") + name +
+                                          QStringLiteral(",,,)]"));
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->name, name);
+    EXPECT_EQ(item->commandLine, QStringLiteral("\"") + path + QStringLiteral("\""));
+}
+
 TEST(ProgmanCommands, RefusesTextsOfNoCommand)
 {
     for (const char* text :

@@ -231,6 +231,16 @@ TEST_F(TProgmanConversationTest, RefusesToConnectWhenAFolderCannotBeMade)
     EXPECT_FALSE(QFileInfo::exists(config_ + QStringLiteral("/menus/applications-merged/orbelane-orbelane.menu")));
 }
 
+TEST_F(TProgmanConversationTest, AnItemWithoutANameIsNamedAfterItsProgram)
+{
+    Run({QStringLiteral("[CreateGroup(Tools,)]"), QStringLiteral("[Additem(\"/usr/bin/true\",,,,)]")});
+    QFile entry(data_ + QStringLiteral("/applications/orbelane-tools-true.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), QByteArray("[Desktop Entry]\nType=Application\nName=true\nExec=/usr/bin/true\n"
+                                          "Categories=X-Orbelane-tools;\n"));
+    ExpectEntriesValidate();
+}
+
 TEST_F(TProgmanConversationTest, CommandsWithoutAGroupOrOfNoKindWriteNothing)
 {
     TProgmanConversation conversation;
