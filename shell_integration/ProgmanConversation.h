@@ -18,18 +18,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The setup wizard talks to the conversation through these virtual operations, so that its
+// tests can record the execute texts in place of the shell.
 class TProgmanConversation {
 public:
+    virtual ~TProgmanConversation() = default;
+
     // Creates the four folders when missing and checks that each takes a new file; throws
     // EDdeError with kDdeConnectError when one does not. A link left open is closed first.
-    void OpenLink();
-    void CloseLink();
+    virtual void OpenLink();
+    virtual void CloseLink();
     bool IsOpen() const { return open_; }
 
     // Carries out one execute text. Returns false for a text that is no command, a command
     // without an open link or a current group, or a file that could not be written; like the
     // Program Manager's, the caller need not look.
-    bool ExecuteMacro(const QString& text);
+    virtual bool ExecuteMacro(const QString& text);
 
 private:
     bool CreateGroup(const QString& name);
