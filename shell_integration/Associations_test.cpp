@@ -49,12 +49,13 @@ protected:
 
 TEST_F(TAssociationsTest, ReadsExtensionsTypesAndActions)
 {
-    EXPECT_EQ(AssociationExtensions(), (QStringList{QStringLiteral("txt"), QStringLiteral("bare"),
-                                                    QStringLiteral("lost")}));
+    EXPECT_EQ(AssociationExtensions(),
+              (QStringList{QStringLiteral("txt"), QStringLiteral("bare"), QStringLiteral("lost")}));
     EXPECT_EQ(AssociationExtensionName(QStringLiteral("txt")), QStringLiteral("txtfile"));
     EXPECT_EQ(AssociationDesktopName(QStringLiteral("txtfile")), QStringLiteral("Text Document"));
     EXPECT_EQ(ShellActionNames(QStringLiteral(".txt")), QStringList{QStringLiteral("print")});
-    EXPECT_EQ(ShellActionNames(QStringLiteral("txtfile")), (QStringList{QStringLiteral("open"), QStringLiteral("view")}));
+    EXPECT_EQ(ShellActionNames(QStringLiteral("txtfile")),
+              (QStringList{QStringLiteral("open"), QStringLiteral("view")}));
 
     const TShellAction open = ReadShellAction(QStringLiteral("txtfile"), QStringLiteral("open"));
     EXPECT_EQ(open.CommandLine, QStringLiteral("edit \"%1\""));
@@ -77,10 +78,10 @@ TEST_F(TAssociationsTest, EditingRewritesWhatTheDialogShowsAndKeepsTheRest)
     struct TRow {
         const char* name;
         TShellAction action;
-        bool command;         // command key there afterwards
-        bool ddeexec;         // ddeexec key there afterwards
-        bool application;     // ddeexec\application there afterwards
-        bool topic;           // ddeexec\topic there afterwards
+        bool command;      // command key there afterwards
+        bool ddeexec;      // ddeexec key there afterwards
+        bool application;  // ddeexec\application there afterwards
+        bool topic;        // ddeexec\topic there afterwards
     };
     const TRow rows[] = {
         {"all four", {"view", "run %1", "[go]", "App", "Top"}, true, true, true, true},

@@ -44,7 +44,8 @@ TEST(SetupWizardItems, UninstallBatchByteForByte)
         SCOPED_TRACE(row.program);
         EXPECT_EQ(UninstallBatchText(QString::fromUtf8(row.program)), QByteArray(row.expected));
     }
-    EXPECT_EQ(UninstallBatchPath(QStringLiteral("/opt/orbelane/orbelane")), QStringLiteral("/opt/orbelane/UNINSTAL.BAT"));
+    EXPECT_EQ(UninstallBatchPath(QStringLiteral("/opt/orbelane/orbelane")),
+              QStringLiteral("/opt/orbelane/UNINSTAL.BAT"));
 }
 
 TEST(SetupWizardItems, WritesTheBatchOrReportsTheFileError)
