@@ -1,5 +1,6 @@
 #include "SetupWizard.h"
 
+#include "MainForm.h"
 #include "MessageBox.h"
 #include "ProgmanConversation.h"
 #include "RegIniFile.h"
@@ -355,4 +356,23 @@ TEST_F(TSetupWizardTest, RealMenusAndAutostartFilesValidate)
         Click(*wizard, "OkButton");
         EXPECT_EQ(QFile::exists(root_.filePath("config/autostart/Orbelane.desktop")), autostart);
     }
+}
+
+TEST_F(TSetupWizardTest, MainWindowRunsTheWizardOwnedByItself)
+{
+    TMainForm form;
+    form.SetSetupWizardFactory([this](QWidget* owner) {
+        return std::make_unique<TWizardForm>(owner, std::make_unique<TRecordingConversation>(&log_, false), program_);
+    });
+    QWidget* parent = nullptr;
+    SetModalDialogHook([&](QDialog& dialog) {
+        parent = dialog.parentWidget();
+        dialog.show();
+        dialog.findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+        return dialog.result();
+    });
+    form.Timer2Timer();
+    SetModalDialogHook({});
+    EXPECT_EQ(parent, &form);
+    EXPECT_EQ(ConfigValues(), QStringList{QStringLiteral("InstalledVersion")});
 }

@@ -1,8 +1,9 @@
 // The execute-text parser and the id and desktop-entry builders on any text: a parsed name is
 // always a piece of the text, an id holds only [a-z0-9-] with no two "-" in a row, and an
-// escaped value holds no line end.
+// escaped value holds no line end; a group name the setup wizard sends comes back whole.
 #include "DesktopEntry.h"
 #include "ProgmanCommands.h"
+#include "SetupWizardItems.h"
 
 #include <QString>
 
@@ -41,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     CheckId(text);
     CheckValue(text);
+    if (!text.isEmpty()) {
+        const QStringList texts =
+            ProgmanItemTexts(text, QStringLiteral("/opt/orbelane/orbelane"), QStringLiteral("1.20"), true);
+        const auto group = ParseProgmanCommand(texts.first());
+        Check(group && group->verb == TProgmanVerb::CreateGroup && group->name == text);
+    }
     if (const auto command = ParseProgmanCommand(text)) {
         Check(text.contains(command->name));
         Check(text.contains(command->commandLine));

@@ -1,5 +1,6 @@
 #include "SetupWizardItems.h"
 
+#include "ProgmanCommands.h"
 #include "ScopedConfigHome.h"
 
 #include <QDir>
@@ -21,6 +22,27 @@ TEST(SetupWizardItems, ExecuteTextsInTheirOrder)
                            "[Additem(\"/opt/orbelane/orbelane\" /uninstall,Orbelane 95/NT Uninstall,,,)]",
                            "[ShowGroup(nonexist,1)]"}));
     EXPECT_EQ(ProgmanItemTexts(QStringLiteral("StartUp"), program, QStringLiteral("1.20"), false).size(), 5);
+}
+
+TEST(SetupWizardItems, EveryTextParsesBackWithItsWholeName)
+{
+    const QString program = QStringLiteral("/opt/orbelane/orbelane");
+    for (const QString& group :
+         {QStringLiteral("Orbelane"), QStringLiteral("a,)]b"), QStringLiteral("[CreateGroup(x,)]"),
+          QStringLiteral("../../etc"), QString(5000, u'g')}) {
+        SCOPED_TRACE(group.left(40).toStdString());
+        const QStringList texts = ProgmanItemTexts(group, program, QStringLiteral("1.20"), true);
+        const TProgmanVerb verbs[] = {TProgmanVerb::CreateGroup, TProgmanVerb::ReplaceItem, TProgmanVerb::ReplaceItem,
+                                      TProgmanVerb::AddItem,     TProgmanVerb::AddItem,     TProgmanVerb::ShowGroup};
+        ASSERT_EQ(texts.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const auto command = ParseProgmanCommand(texts[i]);
+            ASSERT_TRUE(command) << texts[i].left(60).toStdString();
+            EXPECT_EQ(command->verb, verbs[i]);
+        }
+        EXPECT_EQ(ParseProgmanCommand(texts[0])->name, group);
+        EXPECT_EQ(ParseProgmanCommand(texts[4])->commandLine, u'"' + program + QStringLiteral("\" /uninstall"));
+    }
 }
 
 TEST(SetupWizardItems, UninstallBatchByteForByte)
