@@ -293,3 +293,29 @@ TEST_F(TRegFormTest, DeletingActionsAndExtensions)
     Action("Delete1")->trigger();
     EXPECT_EQ(Texts(List("lstExtensions")), (QStringList{"Bare", "lost"}));
 }
+
+TEST_F(TRegFormTest, TheActionsPlaceIsAFlagNotTheCaption)
+{
+    // File types whose names read like the dialogs' markers for a direct action.
+    Put(QStringLiteral(".odd"), QStringLiteral("Direct assigned action"));
+    Put(QStringLiteral("Direct assigned action"), QStringLiteral("Odd"));
+    RegCreateKey(kRoot, QStringLiteral("Direct assigned action\\shell\\open"));
+    Put(QStringLiteral(".odder"), QStringLiteral("Direct assigned"));
+    Put(QStringLiteral("Direct assigned"), QStringLiteral("Odder"));
+    Child<QPushButton>("BitBtn2")->click();
+
+    Choose("lstExtensions", "odd");
+    Choose("lstAppActions", "open");
+    AnswerDialog({{"edtCmdLine", "odd %1"}}, "Button1");
+    Action("Edit1")->trigger();
+    EXPECT_EQ(labels_["labExtName"], QStringLiteral("Direct assigned action"));
+    EXPECT_EQ(Get("Direct assigned action\\shell\\open\\command"), QStringLiteral("odd %1"));
+    EXPECT_FALSE(RegKeyExists(kRoot, ".odd\\shell"));
+
+    Choose("lstExtensions", "odder");
+    AnswerDialog({{"edtAction", "print"}}, "Button2");
+    Action("Add2")->trigger();
+    EXPECT_EQ(labels_["labExtName"], QStringLiteral("Direct assigned"));
+    EXPECT_TRUE(RegKeyExists(kRoot, "Direct assigned\\shell\\print"));
+    EXPECT_FALSE(RegKeyExists(kRoot, ".odder\\shell"));
+}
