@@ -10,6 +10,7 @@
 #include "RegFormAddAction.h"
 #include "Settings.h"
 #include "SetupWizard.h"
+#include "SetupWizardItems.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +23,8 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
-    // The setup wizard's uninstall item starts the program with this one argument; it names
-    // no file.
-    if (arguments == QStringList{QStringLiteral("/uninstall")})
+    // The uninstall item's one argument names no file.
+    if (IsUninstallStart(arguments))
         arguments.clear();
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

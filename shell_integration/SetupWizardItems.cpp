@@ -34,6 +34,11 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error
 
 }  // namespace
 
+bool IsUninstallStart(const QStringList& arguments)
+{
+    return arguments.size() == 1 && arguments.first() == QLatin1String(kUninstallArgument);
+}
+
 QStringList ProgmanItemTexts(const QString& group, const QString& programPath, const QString& version,
                              bool withUninstall)
 {
@@ -44,7 +49,8 @@ QStringList ProgmanItemTexts(const QString& group, const QString& programPath, c
                       QStringLiteral("[Additem(") + quoted + QStringLiteral(",Orbelane 95/NT v") + version +
                           QStringLiteral(",,,)]")};
     if (withUninstall)
-        texts << QStringLiteral("[Additem(") + quoted + QStringLiteral(" /uninstall,Orbelane 95/NT Uninstall,,,)]");
+        texts << QStringLiteral("[Additem(") + quoted + u' ' + QLatin1String(kUninstallArgument) +
+                     QStringLiteral(",Orbelane 95/NT Uninstall,,,)]");
     texts << QStringLiteral("[ShowGroup(nonexist,1)]");
     return texts;
 }

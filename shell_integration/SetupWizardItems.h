@@ -7,6 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+// The argument the uninstall item starts the program with.
+inline constexpr char kUninstallArgument[] = "/uninstall";
+
+// Whether the program was started by the uninstall item: that one argument, which names no file.
+bool IsUninstallStart(const QStringList& arguments);
+
 // The execute texts of one conversation, in the order they are sent: the group, the items of
 // version 1.10 and of this version replaced, the program's item and, with withUninstall, the
 // uninstall item, then the group shown.

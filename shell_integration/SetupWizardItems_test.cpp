@@ -45,6 +45,15 @@ TEST(SetupWizardItems, EveryTextParsesBackWithItsWholeName)
     }
 }
 
+TEST(SetupWizardItems, OnlyTheUninstallArgumentAloneIsAnUninstallStart)
+{
+    EXPECT_TRUE(IsUninstallStart({"/uninstall"}));
+    EXPECT_FALSE(IsUninstallStart({}));
+    EXPECT_FALSE(IsUninstallStart({"/uninstall", "/uninstall"}));
+    EXPECT_FALSE(IsUninstallStart({"/UNINSTALL"}));
+    EXPECT_FALSE(IsUninstallStart({"/tmp/uninstall"}));
+}
+
 TEST(SetupWizardItems, UninstallBatchByteForByte)
 {
     struct TRow {
