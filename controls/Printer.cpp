@@ -19,7 +19,7 @@ QString NextPdfFile(const QString& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 TPrinter::TPrinter() = default;
 TPrinter::~TPrinter()
