@@ -20,7 +20,7 @@ bool OwnsClipboard()
     return SystemClipboard().ownsClipboard();
 }
 
-} // namespace
+}  // namespace
 
 void CheckClipboardPut()
 {

@@ -48,4 +48,4 @@ TEST(Clipboard, APutCountsOnlyWhenTheProgramOwnsTheClipboard)
     EXPECT_THROW(CheckClipboardPut(), EClipboardError);
 }
 
-} // namespace
+}  // namespace

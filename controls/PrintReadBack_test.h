@@ -47,9 +47,8 @@ inline QByteArray RunTool(const QString& program, const QStringList& arguments, 
 // The text of a PDF, long lines whole (no cut at the page's edge), in reading order.
 inline QString PdfText(const QString& pdf, bool layout = true)
 {
-    QStringList arguments{QStringLiteral("-x"), QStringLiteral("0"),      QStringLiteral("-y"),
-                          QStringLiteral("0"),  QStringLiteral("-W"),     QStringLiteral("20000"),
-                          QStringLiteral("-H"), QStringLiteral("20000")};
+    QStringList arguments{QStringLiteral("-x"), QStringLiteral("0"),     QStringLiteral("-y"), QStringLiteral("0"),
+                          QStringLiteral("-W"), QStringLiteral("20000"), QStringLiteral("-H"), QStringLiteral("20000")};
     if (layout)
         arguments << QStringLiteral("-layout");
     arguments << pdf << QStringLiteral("-");
@@ -115,9 +114,8 @@ inline QRect PdfInkBox(const QString& pdf, int dpi, QSize* pageSize = nullptr)
 // The clipboard's content of one type as another program reads it.
 inline QByteArray XclipRead(const QString& type)
 {
-    return RunTool(QStringLiteral("xclip"),
-                   {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                    QStringLiteral("-t"), type});
+    return RunTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                             QStringLiteral("clipboard"), QStringLiteral("-t"), type});
 }
 
 // Another program owns the clipboard with data of one type while this lives.
@@ -130,9 +128,9 @@ public:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
         QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &loop, &QEventLoop::quit);
-        process_.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-i"),
-                                                 QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                 QStringLiteral("-t"), type});
+        process_.start(QStringLiteral("xclip"),
+                       {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
+                        QStringLiteral("clipboard"), QStringLiteral("-t"), type});
         process_.write(data);
         process_.closeWriteChannel();
         guard.start(30000);

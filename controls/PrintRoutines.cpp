@@ -30,16 +30,16 @@ QString ListRowLine(const TExtlistView& list, int row, int columns)
 void BeginJob(TPrinter& printer, const QString& title)
 {
     if (!printer.BeginDoc(title))
-        throw EInOutError(kPrintErrorText);
+        throw EInOutError(kPrintErrorText.toStdString());
 }
 
 void EndJob(TPrinter& printer)
 {
     if (!printer.EndDoc())
-        throw EInOutError(kPrintErrorText);
+        throw EInOutError(kPrintErrorText.toStdString());
 }
 
-} // namespace
+}  // namespace
 
 void ShowPrintError()
 {
@@ -60,8 +60,7 @@ bool PrintListView(const QString& title, const TExtlistView& list, TStatusBar* p
                 const QLocale locale = QLocale::system();
                 const QDateTime now = QDateTime::currentDateTime();
                 text.WriteLine(title + QStringLiteral(" (") + locale.toString(now.date(), QLocale::ShortFormat) +
-                               QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat) +
-                               QLatin1Char(')'));
+                               QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat) + QLatin1Char(')'));
                 text.WriteLine(QStringLiteral(" "));
             }
             const int columns = list.columnCount();

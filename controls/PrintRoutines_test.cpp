@@ -161,4 +161,4 @@ TEST_F(PrintRoutinesTest, AClipboardWithoutAPicturePrintsNothing)
     EXPECT_FALSE(Printed());
 }
 
-} // namespace
+}  // namespace
