@@ -168,7 +168,7 @@ void CopyPicture(TImage& image)
         CheckClipboardPut();
 }
 
-} // namespace
+}  // namespace
 
 void TMainForm::ConnectPrintCommands()
 {

@@ -11,7 +11,6 @@ class EInOutError : public std::runtime_error {
 public:
     explicit EInOutError(const std::string& message, int errorCode = 0)
         : std::runtime_error(message), ErrorCode(errorCode)
-    {
-    }
+    {}
     int ErrorCode;
 };

@@ -55,11 +55,12 @@ inline QString PdfText(const QString& pdf, bool layout = true)
     return QString::fromUtf8(RunTool(QStringLiteral("pdftotext"), arguments));
 }
 
-// The PDF's text lines, pages separated by form feeds dropped and trailing blanks cut.
+// The PDF's text lines, pages separated by form feeds dropped and trailing blanks cut; the
+// ligatures of proportional fonts (U+FB01 for "fi") read as their letters.
 inline QStringList PdfLines(const QString& pdf)
 {
     QStringList lines;
-    for (QString line : PdfText(pdf).split(QLatin1Char('\n'))) {
+    for (QString line : PdfText(pdf).normalized(QString::NormalizationForm_KC).split(QLatin1Char('\n'))) {
         line.remove(QLatin1Char('\f'));
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
