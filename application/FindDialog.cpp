@@ -2,10 +2,14 @@
 
 #include "ui_FindDialog.h"
 
+#include <QLayout>
+
 TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFindDialog>())
 {
     ui->setupUi(this);
     setModal(false);
+    // A fixed size, as the platform's find dialog has.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     connect(ui->FindWhat, &QLineEdit::textChanged, this,
             [this](const QString& text) { ui->FindNext->setEnabled(!text.isEmpty()); });
     connect(ui->FindNext, &QPushButton::clicked, this, &TFindDialog::Find);

@@ -69,10 +69,7 @@ protected:
         printed_ << pdf;
         return pdf;
     }
-    void Trigger(const char* action)
-    {
-        Form().findChild<QAction*>(QString::fromLatin1(action))->trigger();
-    }
+    void Trigger(const char* action) { Form().findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
     QString WriteLines(const QString& name, int count, const char* format, const char* end)
     {
         QByteArray bytes;
@@ -405,4 +402,4 @@ TEST_F(PrintTest, PrintSetupOffersPrintingToAPdfFile)
     device.setOutputFileName(fileName);
 }
 
-} // namespace
+}  // namespace

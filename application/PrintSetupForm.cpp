@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,6 +14,7 @@ TPrintSetupForm::TPrintSetupForm(QPrinter& printer, QWidget* parent)
     : QDialog(parent), printer_(printer), ui(std::make_unique<Ui::TPrintSetupForm>())
 {
     ui->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     connect(ui->Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->PageSetup, &QPushButton::clicked, this, &TPrintSetupForm::PageSetupClick);
