@@ -403,3 +403,24 @@ TEST_F(PrintTest, PrintSetupOffersPrintingToAPdfFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintTest, IconsAreNeitherCopiedNorPrinted)
+{
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(QColor(40, 160, 40));
+    const QString file = temp_.filePath(QStringLiteral("small.ico"));
+    ASSERT_TRUE(icon.save(file, "ICO"));
+    TMainForm& form = Form();
+    form.OpenFilePage(vkPicture, file, 0, 0);
+    ASSERT_NE(Shown<TImage>(), nullptr);
+    ASSERT_EQ(Shown<TImage>()->Format(), TPictureFormat::Icon);
+    messages_.clear();
+    Trigger("CopytoClipboard1");
+    Trigger("Print1");
+    EXPECT_EQ(messages_, QStringList(2, QStringLiteral("Clipboard does not support Icons")));
+    EXPECT_TRUE(NewPdf().isEmpty());
+}
+
+}  // namespace
