@@ -424,3 +424,32 @@ TEST_F(PrintTest, IconsAreNeitherCopiedNorPrinted)
 }
 
 }  // namespace
+
+namespace {
+
+// A metafile page prints its picture drawn at its own size, and saves as the bytes it was loaded from.
+TEST_F(PrintTest, AMetafilePrintsAsItsDrawnPictureAndSavesItsOwnBytes)
+{
+    const QString file = QStringLiteral(ORBELANE_SOURCE_DIR "/tests/fixtures/views/dibstretchblt.wmf");
+    TMainForm& form = Form();
+    form.OpenFilePage(vkPicture, file, 0, 0);
+    auto* image = Shown<TImage>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->Format(), TPictureFormat::Metafile);
+    form.Print1Click();
+    const QList<QImage> images = PdfImages(NewPdf());
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].size(), QSize(100, 100));
+    const QColor topLeft = images[0].pixelColor(25, 25);
+    EXPECT_GT(topLeft.red(), 180);
+    EXPECT_LT(topLeft.green() + topLeft.blue(), 120);
+
+    saveAs_ = temp_.filePath(QStringLiteral("saved.wmf"));
+    form.SaveanImageasBitmap1Click();
+    QFile saved(saveAs_), original(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), original.readAll());
+}
+
+}  // namespace
