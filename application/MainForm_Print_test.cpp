@@ -406,7 +406,7 @@ TEST_F(PrintTest, PrintSetupOffersPrintingToAPdfFile)
 
 namespace {
 
-TEST_F(PrintTest, IconsAreNeitherCopiedNorPrinted)
+TEST_F(PrintTest, IconsAreNeitherCopiedNorPrintedAndSaveAsTheirBytes)
 {
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(QColor(40, 160, 40));
@@ -421,6 +421,14 @@ TEST_F(PrintTest, IconsAreNeitherCopiedNorPrinted)
     Trigger("Print1");
     EXPECT_EQ(messages_, QStringList(2, QStringLiteral("Clipboard does not support Icons")));
     EXPECT_TRUE(NewPdf().isEmpty());
+
+    // Saved as the bytes that were loaded.
+    saveAs_ = temp_.filePath(QStringLiteral("saved.ico"));
+    form.SaveanImageasBitmap1Click();
+    QFile saved(saveAs_), original(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), original.readAll());
 }
 
 }  // namespace
@@ -450,6 +458,61 @@ TEST_F(PrintTest, AMetafilePrintsAsItsDrawnPictureAndSavesItsOwnBytes)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), original.readAll());
+}
+
+}  // namespace
+
+namespace {
+
+// A capture page prints, copies and saves the pixels its picture holds, at their own size.
+TEST_F(PrintTest, ACapturePageUsesItsOwnPixels)
+{
+    TMainForm& form = Form();
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    auto* image = Shown<TImage>();
+    ASSERT_NE(image, nullptr);
+    QImage captured(320, 200, QImage::Format_RGB32);
+    captured.fill(QColor(250, 250, 250));
+    for (int y = 50; y < 150; ++y)
+        for (int x = 80; x < 240; ++x)
+            captured.setPixelColor(x, y, QColor(30, 60, 200));
+    image->SetBitmap(captured);
+
+    form.Print1Click();
+    EXPECT_EQ(form.PrintTitle(), QStringLiteral("Screen Capture"));
+    const QList<QImage> images = PdfImages(NewPdf());
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].size(), captured.size());
+
+    Trigger("CopytoClipboard1");
+    EXPECT_EQ(QImage::fromData(XclipRead(QStringLiteral("image/png")), "PNG").convertToFormat(QImage::Format_RGB32),
+              captured);
+
+    saveAs_ = temp_.filePath(QStringLiteral("capture.bmp"));
+    form.SaveanImageasBitmap1Click();
+    EXPECT_EQ(QImage(saveAs_, "BMP").convertToFormat(QImage::Format_RGB32), captured);
+}
+
+// The record-length editor prints the lines of its selection, numbered from 1.
+TEST_F(PrintTest, ARecordLengthSelectionPrintsItsLines)
+{
+    TMainForm& form = Form();
+    form.OpenFilePage(vkRecordLength, Fixture("records.txt"), 40, 0);
+    auto* editor = Shown<TOvcTextFileEditor>();
+    ASSERT_NE(editor, nullptr);
+    range_ = QPrinter::Selection;
+    form.Print1Click();  // nothing selected: an empty job
+    EXPECT_TRUE(PdfLines(NewPdf()).isEmpty());
+
+    editor->SetCaretPosition({0, 10});
+    editor->SetCaretPosition({0, 50}, true);
+    int startLine = 0, startCol = 0, endLine = 0, endCol = 0;
+    ASSERT_TRUE(editor->GetSelection(startLine, startCol, endLine, endCol));
+    form.Print1Click();
+    const QStringList lines = PdfLines(NewPdf());
+    ASSERT_EQ(lines.size(), endLine - startLine + 1);
+    EXPECT_EQ(lines.first().trimmed(), editor->LineText(startLine).mid(startCol).trimmed());
+    EXPECT_EQ(lines.last().trimmed(), editor->LineText(endLine).left(endCol).trimmed());
 }
 
 }  // namespace
