@@ -402,10 +402,6 @@ TEST_F(PrintTest, PrintSetupOffersPrintingToAPdfFile)
     device.setOutputFileName(fileName);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PrintTest, IconsAreNeitherCopiedNorPrintedAndSaveAsTheirBytes)
 {
     QImage icon(16, 16, QImage::Format_ARGB32);
@@ -431,10 +427,6 @@ TEST_F(PrintTest, IconsAreNeitherCopiedNorPrintedAndSaveAsTheirBytes)
     EXPECT_EQ(saved.readAll(), original.readAll());
 }
 
-}  // namespace
-
-namespace {
-
 // A metafile page prints its picture drawn at its own size, and saves as the bytes it was loaded from.
 TEST_F(PrintTest, AMetafilePrintsAsItsDrawnPictureAndSavesItsOwnBytes)
 {
@@ -459,10 +451,6 @@ TEST_F(PrintTest, AMetafilePrintsAsItsDrawnPictureAndSavesItsOwnBytes)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), original.readAll());
 }
-
-}  // namespace
-
-namespace {
 
 // A capture page prints, copies and saves the pixels its picture holds, at their own size.
 TEST_F(PrintTest, ACapturePageUsesItsOwnPixels)
