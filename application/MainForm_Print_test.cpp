@@ -22,7 +22,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -382,6 +385,7 @@ TEST_F(PrintTest, PrintSetupOffersPrintingToAPdfFile)
     QPrinter& device = Printer().Device();
     const QPrinter::OutputFormat format = device.outputFormat();
     const QString fileName = device.outputFileName();
+    const QPageLayout layout = device.pageLayout();
     QStringList entries;
     const QString target = temp_.filePath(QStringLiteral("setup.pdf"));
     otherDialog_ = [&](QDialog& dialog) {
@@ -390,6 +394,11 @@ TEST_F(PrintTest, PrintSetupOffersPrintingToAPdfFile)
             entries << list->itemText(i);
         list->setCurrentIndex(list->findText(TPrintSetupForm::kPdfEntry));
         dialog.findChild<QLineEdit*>(QStringLiteral("PdfFileName"))->setText(target);
+        auto* paper = dialog.findChild<QComboBox*>(QStringLiteral("PaperSize"));
+        paper->setCurrentIndex(paper->findData(int(QPageSize::Letter)));
+        dialog.findChild<QRadioButton*>(QStringLiteral("Landscape"))->setChecked(true);
+        // The platform's page setup serves no PDF output.
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("PageSetup"))->isEnabled());
         dialog.accept();
         return int(QDialog::Accepted);
     };
@@ -398,8 +407,14 @@ TEST_F(PrintTest, PrintSetupOffersPrintingToAPdfFile)
     EXPECT_TRUE(entries.contains(TPrintSetupForm::kPdfEntry));
     EXPECT_EQ(device.outputFormat(), QPrinter::PdfFormat);
     EXPECT_EQ(device.outputFileName(), target);
+    // The next print is on that paper.
+    form.OpenFilePage(vkPlainText, Fixture("notes.txt"), 0, 0);
+    form.Print1Click();
+    const QString info = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {NewPdf()}));
+    EXPECT_TRUE(info.contains(QStringLiteral("792 x 612 pts"))) << info.toStdString();
     device.setOutputFormat(format);
     device.setOutputFileName(fileName);
+    device.setPageLayout(layout);
 }
 
 TEST_F(PrintTest, IconsAreNeitherCopiedNorPrintedAndSaveAsTheirBytes)

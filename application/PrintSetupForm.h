@@ -1,7 +1,8 @@
 #pragma once
 // "Print Setup": the printer that every later print uses, chosen from the system's printers or
 // printing to a PDF file (always offered: without a print server it is the only destination),
-// and the page setup of the platform for the chosen printer.
+// the paper size and orientation, and the platform's page setup for a printer of the print
+// server (the platform offers none for PDF output).
 
 #include <QDialog>
 
@@ -31,6 +32,7 @@ public:
 
 private:
     void PrinterListChange();
+    void LoadPaper();
 
     QPrinter& printer_;
     std::unique_ptr<Ui::TPrintSetupForm> ui;
