@@ -5,7 +5,12 @@
 #include "MailInformationBox.h"
 #include "MainForm.h"
 #include "OrbelaneResources.h"
+#include "RegForm.h"
+#include "RegFormActionEdit.h"
+#include "RegFormAddAction.h"
 #include "Settings.h"
+#include "SetupWizard.h"
+#include "SetupWizardItems.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +23,9 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
+    // The uninstall item's one argument names no file.
+    if (IsUninstallStart(arguments))
+        arguments.clear();
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     TApplication app(qtArgc, qtArgv);
@@ -29,6 +37,13 @@ int main(int argc, char** argv)
     // The first window created is the main window; the program ends when it closes.
     TMainForm mainForm;
     mainForm.SetCommandLineFiles(AbsoluteFileNames(arguments, QDir::currentPath()));
+    // The association editor with its two dialogs lives as long as the program; the setup
+    // wizard is made for its one run.
+    TfrmAddAction frmAddAction;
+    TfrmFileActionEdit frmFileActionEdit;
+    TRegForm regForm(&frmAddAction, &frmFileActionEdit);
+    mainForm.SetRegForm(&regForm);
+    mainForm.SetSetupWizardFactory([](QWidget* owner) { return std::make_unique<TWizardForm>(owner); });
     mainForm.show();
     return app.exec();
 }
