@@ -161,11 +161,14 @@ void RefuseIcon(const TImage& image)
         throw EClipboardError(QStringLiteral("Clipboard does not support Icons"));
 }
 
-void CopyPicture(TImage& image)
+// False when the control holds no picture: the clipboard then keeps what it had.
+bool CopyPicture(TImage& image)
 {
     RefuseIcon(image);
-    if (image.CopyToClipboard())
-        CheckClipboardPut();
+    if (!image.CopyToClipboard())
+        return false;
+    CheckClipboardPut();
+    return true;
 }
 
 }  // namespace
@@ -243,7 +246,9 @@ void TMainForm::Print1Click()
             }
         } else if (auto* image = qobject_cast<TImage*>(child)) {
             // Through the clipboard, as every picture print goes; the page's own pixels.
-            CopyPicture(*image);
+            // A control without a picture prints nothing, not what the clipboard held before.
+            if (!CopyPicture(*image))
+                continue;
             try {
                 PrintClipboardPicture();
             } catch (const EInOutError&) {

@@ -474,6 +474,12 @@ TEST_F(PrintTest, ACapturePageUsesItsOwnPixels)
     form.OpenFilePage(vkCapture, QString(), 0, 0);
     auto* image = Shown<TImage>();
     ASSERT_NE(image, nullptr);
+    // A capture page without a picture prints nothing, whatever the clipboard holds.
+    image->Clear();
+    ClipboardSetImage(QImage(10, 10, QImage::Format_RGB32));
+    form.Print1Click();
+    EXPECT_TRUE(NewPdf().isEmpty());
+
     QImage captured(320, 200, QImage::Format_RGB32);
     captured.fill(QColor(250, 250, 250));
     for (int y = 50; y < 150; ++y)
