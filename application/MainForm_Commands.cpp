@@ -41,6 +41,9 @@ void TMainForm::ConnectCommands()
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this,
                 [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+
+    // Printing, clipboard, find and save.
+    ConnectPrintCommands();
 }
 
 void TMainForm::Setup1Click()
