@@ -63,8 +63,7 @@ TCaptureForm::TCaptureForm(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     ui->setupUi(this);
     // Over everything and outside the window manager's control, so that no title, border or
     // panel of the desktop comes between the user and the picture.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
     setModal(true);
     ui->Image1->SetCenter(false);
 }

@@ -209,6 +209,5 @@ void TMainForm::CaptureScreenRect(int left, int top, int right, int bottom)
     QCoreApplication::processEvents();
     ShowAfterCapture();
     OpenFilePage(vkCapture, QString(), 0, 0);
-    ShowMessage(
-        QStringLiteral("%1 x %2 image has been captured to the clipboard").arg(right - left).arg(bottom - top));
+    ShowMessage(QStringLiteral("%1 x %2 image has been captured to the clipboard").arg(right - left).arg(bottom - top));
 }

@@ -58,7 +58,8 @@ qint64 Differences(const QImage& a, const QImage& b)
         const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col)
-            count += qRgb(qRed(p[col]), qGreen(p[col]), qBlue(p[col])) != qRgb(qRed(q[col]), qGreen(q[col]), qBlue(q[col]));
+            count +=
+                qRgb(qRed(p[col]), qGreen(p[col]), qBlue(p[col])) != qRgb(qRed(q[col]), qGreen(q[col]), qBlue(q[col]));
     }
     return count;
 }
@@ -184,8 +185,8 @@ TEST_F(CaptureOnX, EntireScreenIsTheScreenWithoutTheMainWindow)
     ExpectWindowBack();
 
     // The clipboard holds the same picture for any other program.
-    const QImage pasted = QImage::fromData(
-        RunTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
+    const QImage pasted =
+        QImage::fromData(RunTool(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
     EXPECT_EQ(Differences(pasted, picture), 0);
 
     // Every capture makes a page of its own.
@@ -210,16 +211,25 @@ TEST_F(CaptureOnX, PickedWindowIsTheFrameOfAnotherProgram)
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(Pages().PageCount(), 1);
 
-    // A press on the logo, a child of the client window: the frame around the client is taken.
-    const QPoint inside = WindowInfoRect(xlogoId_).center();
-    QProcess::startDetached(QStringLiteral("xdotool"),
-                            {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([] { return !PickingWindow; }, 20000));
-    EXPECT_EQ(messages_, QStringList{QStringLiteral("%1 x %2 image has been captured to the clipboard")
-                                         .arg(frame.width())
-                                         .arg(frame.height())});
-    EXPECT_EQ(Differences(CapturePicture(), screen_.copy(frame)), 0);
-    ExpectWindowBack();
+    // A press on the logo, a child of the client window, and one on the frame's title: both
+    // take the frame around the client.
+    const QRect client = WindowInfoRect(xlogoId_);
+    const QPoint presses[] = {client.center(), QPoint(client.center().x(), (frame.top() + client.top()) / 2)};
+    for (const QPoint& press : presses) {
+        SCOPED_TRACE(press.y());
+        messages_.clear();
+        if (!PickingWindow)
+            form_->CaptureaSpecificWindow1Click();
+        ASSERT_TRUE(PickingWindow);
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                {"mousemove", QString::number(press.x()), QString::number(press.y()), "click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([] { return !PickingWindow; }, 20000));
+        EXPECT_EQ(messages_, QStringList{QStringLiteral("%1 x %2 image has been captured to the clipboard")
+                                             .arg(frame.width())
+                                             .arg(frame.height())});
+        EXPECT_EQ(Differences(CapturePicture(), screen_.copy(frame)), 0);
+        ExpectWindowBack();
+    }
 }
 
 TEST_F(CaptureOnX, PressOnANestedChildTakesItsParent)
@@ -329,9 +339,11 @@ TEST_F(CaptureOnX, BandWithoutInsideOrEscapeLeavesTheDesktopPicture)
         QStringList messages;
     };
     const TCase cases[] = {
-        {"press and release at one point", {"mousemove", "500", "400", "mousedown", "1", "mouseup", "1"},
+        {"press and release at one point",
+         {"mousemove", "500", "400", "mousedown", "1", "mouseup", "1"},
          {"Error copying image to clipboard"}},
-        {"two pixels across", {"mousemove", "500", "400", "mousedown", "1", "mousemove", "502", "450", "mouseup", "1"},
+        {"two pixels across",
+         {"mousemove", "500", "400", "mousedown", "1", "mousemove", "502", "450", "mouseup", "1"},
          {"Error copying image to clipboard"}},
         {"Escape", {"key", "Escape"}, {}},
     };

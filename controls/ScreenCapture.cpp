@@ -75,15 +75,14 @@ xcb_window_t XTopLevel(xcb_connection_t* c, xcb_window_t root, xcb_window_t wind
 
 bool XViewable(xcb_connection_t* c, xcb_window_t window)
 {
-    const auto attributes =
-        Reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    const auto attributes = Reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 xcb_atom_t XAtom(xcb_connection_t* c, const char* name)
 {
-    const auto reply =
-        Reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    const auto reply = Reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -95,6 +94,33 @@ bool XIsClient(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmState)
     const auto property =
         Reply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, XCB_ATOM_ANY, 0, 0), nullptr));
     return property && property->type != XCB_ATOM_NONE;
+}
+
+// True when a client window lies below window: window is then a window manager's frame. The
+// search stops after a few levels and windows, as frames are shallow.
+bool XHoldsClient(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmState)
+{
+    constexpr int kMaxFrameDepth = 4;
+    constexpr std::size_t kMaxFrameWindows = 256;
+    std::vector<xcb_window_t> level{window};
+    std::size_t seen = 0;
+    for (int depth = 0; depth < kMaxFrameDepth && !level.empty(); ++depth) {
+        std::vector<xcb_window_t> next;
+        for (const xcb_window_t parent : level) {
+            const auto tree = Reply(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
+            if (!tree)
+                continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            const int count = xcb_query_tree_children_length(tree.get());
+            for (int i = 0; i < count && seen < kMaxFrameWindows; ++i, ++seen) {
+                if (XIsClient(c, children[i], wmState))
+                    return true;
+                next.push_back(children[i]);
+            }
+        }
+        level = std::move(next);
+    }
+    return false;
 }
 
 // The window's outer rectangle (border included) in root coordinates.
@@ -143,8 +169,8 @@ QImage ScreenGrabRect(const QRect& rect)
         if (part.isEmpty())
             continue;
         // Window 0 is the whole screen; its coordinates are the screen's own.
-        QPixmap pixels = screen->grabWindow(0, part.x() - screenRect.x(), part.y() - screenRect.y(), part.width(),
-                                            part.height());
+        QPixmap pixels =
+            screen->grabWindow(0, part.x() - screenRect.x(), part.y() - screenRect.y(), part.width(), part.height());
         if (pixels.isNull())
             continue;
         pixels.setDevicePixelRatio(1);
@@ -220,14 +246,18 @@ std::optional<QRect> ScreenPickWindowRect(QPoint point)
         --picked;
     // A client and its frame are one window: when the pick is the client or lies between it and
     // the root, the frame (the top-level window) is taken.
+    // A press on the frame's own title or border, beside the client, takes the frame too.
     const xcb_atom_t wmState = XAtom(c, "WM_STATE");
-    for (std::size_t i = 1; i < chain.size(); ++i) {
+    bool clientInChain = false;
+    for (std::size_t i = 1; i < chain.size() && !clientInChain; ++i) {
         if (XIsClient(c, chain[i], wmState)) {
+            clientInChain = true;
             if (picked <= i)
                 picked = 1;
-            break;
         }
     }
+    if (!clientInChain && XHoldsClient(c, chain[1], wmState))
+        picked = 1;
     return XWindowRect(c, root, chain[picked]);
 }
 
