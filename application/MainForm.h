@@ -146,6 +146,30 @@ public:  // commands
     void Exit1Click();
     void BitBtn1Click() { Exit1Click(); }
 
+public:  // screen capture (MainForm_Capture.cpp)
+    void StartCapture(TCaptureMode mode);
+    void CaptureScreenRect(int left, int top, int right, int bottom);
+    void FormMouseDown();
+    void CaptureEntireScreen1Click();
+    void CaptureaSpecificWindow1Click();
+    void CaptureaPortionoftheScreen1Click();
+    void SpeedButton7Click();
+    void CaptureEntireDesktop1Click();
+    void CaptureaSpecificWindow2Click();
+    void CaptureaPortionoftheScreen2Click();
+    bool Capturing() const { return capturing_; }
+    TCaptureForm* CaptureForm() const;
+
+private:  // screen capture
+    void ConnectCaptureCommands();
+    // Escape or lost grabs: the window comes back, nothing is captured.
+    void EndWindowPick();
+    void PutCaptureBoundsBack();
+    void ShowAfterCapture();
+    TWindowPicker* windowPicker_ = nullptr;
+    TCaptureForm* captureForm_ = nullptr;
+    bool capturing_ = false;
+
 public:  // file pages and their views (MainForm_Pages.cpp, MainForm_Views.cpp)
     static std::uint16_t ViewKindForFile(const QString& name);
     void OpenFilePage(std::uint16_t kind, const QString& name, std::uint16_t recordLength, std::uint16_t breakByte);
@@ -212,30 +236,6 @@ private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by Bu
     // Built when the capture page opens; no view command switches a capture, so BuildPageView
     // never chooses it.
     void BuildCaptureView(QWidget* page);
-
-public:  // screen capture (MainForm_Capture.cpp)
-    void StartCapture(TCaptureMode mode);
-    void CaptureScreenRect(int left, int top, int right, int bottom);
-    void FormMouseDown();
-    void CaptureEntireScreen1Click();
-    void CaptureaSpecificWindow1Click();
-    void CaptureaPortionoftheScreen1Click();
-    void SpeedButton7Click();
-    void CaptureEntireDesktop1Click();
-    void CaptureaSpecificWindow2Click();
-    void CaptureaPortionoftheScreen2Click();
-    bool Capturing() const { return capturing_; }
-    TCaptureForm* CaptureForm() const;
-
-private:  // screen capture
-    void ConnectCaptureCommands();
-    // Escape or lost grabs: the window comes back, nothing is captured.
-    void EndWindowPick();
-    void PutCaptureBoundsBack();
-    void ShowAfterCapture();
-    TWindowPicker* windowPicker_ = nullptr;
-    TCaptureForm* captureForm_ = nullptr;
-    bool capturing_ = false;
 
 protected:  // Qt events
     bool event(QEvent* event) override;

@@ -74,7 +74,8 @@ TEST_F(CaptureTest, CopyFailuresShowTheirMessageAndPutNothing)
         bool hookAsked;
     };
     const TRow rows[] = {
-        {"no width", QRect(QPoint(10, 10), QPoint(10, 30)), TClipboardPut::Ok, "Error copying image to clipboard", false},
+        {"no width", QRect(QPoint(10, 10), QPoint(10, 30)), TClipboardPut::Ok, "Error copying image to clipboard",
+         false},
         {"negative height", QRect(QPoint(10, 30), QPoint(20, 10)), TClipboardPut::Ok,
          "Error copying image to clipboard", false},
         {"no clipboard", QRect(QPoint(0, 0), QPoint(20, 10)), TClipboardPut::ClearFailed,
