@@ -149,6 +149,31 @@ protected:
         EXPECT_EQ(form_->size(), QSize(bounds_.width, bounds_.height));
     }
 
+    // Nothing of a capture still holds the pointer: a click on another program's button reaches
+    // it (xmessage ends with its button's code when its button is clicked).
+    void ExpectPointerReachesOtherPrograms()
+    {
+        QProcess message;
+        message.start(QStringLiteral("xmessage"),
+                      {"-geometry", "+900+100", "-buttons", "release-check-release-check:0", "pointer free?"});
+        ASSERT_TRUE(message.waitForStarted(10000));
+        const QString id = QString::fromUtf8(RunTool(QStringLiteral("xdotool"),
+                                                     {"search", "--sync", "--onlyvisible", "--name", "xmessage"}))
+                               .split('\n', Qt::SkipEmptyParts)
+                               .value(0);
+        QTest::qWait(300);
+        const QRect rect = WindowInfoRect(id);
+        RunTool(QStringLiteral("xdotool"),
+                {"mousemove", QString::number(rect.left() + 30), QString::number(rect.bottom() - 11), "click", "1"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return message.state() == QProcess::NotRunning; }, 10000));
+        if (message.state() != QProcess::NotRunning) {
+            message.kill();
+            message.waitForFinished(5000);
+        }
+        EXPECT_EQ(message.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(message.exitCode(), 0);
+    }
+
     // Starts xdotool once the window pick holds its grabs (or the band, with band set).
     void DriveWhenGrabbing(const QStringList& arguments, bool band)
     {
@@ -276,6 +301,7 @@ TEST_F(CaptureOnX, PressOnTheBareDesktopFindsNoWindow)
     EXPECT_EQ(messages_, QStringList{"no window under the cursor"});
     EXPECT_EQ(Pages().PageCount(), 1);
     ExpectWindowBack();
+    ExpectPointerReachesOtherPrograms();
 }
 
 TEST_F(CaptureOnX, EscapeOrALostGrabEndsThePick)
@@ -296,8 +322,7 @@ TEST_F(CaptureOnX, EscapeOrALostGrabEndsThePick)
         EXPECT_TRUE(messages_.isEmpty());
         EXPECT_EQ(Pages().PageCount(), 1);
         ExpectWindowBack();
-        // Nothing holds the pointer any more: a press reaches other programs again.
-        QTest::qWait(200);
+        ExpectPointerReachesOtherPrograms();
     }
 }
 
@@ -328,6 +353,7 @@ TEST_F(CaptureOnX, DraggedRegionIsTheInsideOfTheBand)
         EXPECT_EQ(Differences(picture, screen_.copy(301, 251, 98, 48)), 0);
         EXPECT_FALSE(form_->CaptureForm()->isVisible());
         ExpectWindowBack();
+        ExpectPointerReachesOtherPrograms();
     }
 }
 
@@ -356,6 +382,7 @@ TEST_F(CaptureOnX, BandWithoutInsideOrEscapeLeavesTheDesktopPicture)
         // The page shows what the clipboard still holds: the whole desktop.
         EXPECT_EQ(Differences(CapturePicture(), screen_), 0);
         ExpectWindowBack();
+        ExpectPointerReachesOtherPrograms();
     }
 }
 
