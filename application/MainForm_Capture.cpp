@@ -15,6 +15,7 @@
 #include "ScreenCapture.h"
 #include "WindowPicker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
@@ -43,6 +44,8 @@ void TMainForm::ConnectCaptureCommands()
     captureForm_ = new TCaptureForm(this);
     connect(windowPicker_, &TWindowPicker::Picked, this, [this] { RunGuarded([this] { FormMouseDown(); }); });
     connect(windowPicker_, &TWindowPicker::Canceled, this, [this] { RunGuarded([this] { EndWindowPick(); }); });
+    // A program ended while a pick waits stores the window's own place, not the parked one.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { RunGuarded([this] { EndWindowPick(); }); });
     connect(ui->SpeedButton7, &QAbstractButton::clicked, this, [this] { RunGuarded([this] { SpeedButton7Click(); }); });
     const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
         {ui->CaptureEntireScreen1, &TMainForm::CaptureEntireScreen1Click},

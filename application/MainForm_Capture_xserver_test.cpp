@@ -326,6 +326,16 @@ TEST_F(CaptureOnX, EscapeOrALostGrabEndsThePick)
     }
 }
 
+TEST_F(CaptureOnX, QuittingDuringAPickPutsTheWindowBack)
+{
+    form_->CaptureaSpecificWindow1Click();
+    ASSERT_TRUE(PickingWindow);
+    // What the application emits as its event loop ends; the window's place is stored after it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    EXPECT_TRUE(messages_.isEmpty());
+    ExpectWindowBack();
+}
+
 TEST_F(CaptureOnX, DraggedRegionIsTheInsideOfTheBand)
 {
     struct TDrag {
