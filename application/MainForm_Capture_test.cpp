@@ -7,6 +7,7 @@
 #include "ClipboardPicture.h"
 #include "MessageBox.h"
 #include "PageControl.h"
+#include "PictureControl.h"
 #include "ScopedConfigHome.h"
 #include "ScreenCapture.h"
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,30 @@ TEST_F(CaptureFormTest, PickEndsOnlyWhilePicking)
     EXPECT_TRUE(messages_.isEmpty());
     EXPECT_EQ(PageCount(), 1);
     ExpectWindowBack();
+}
+
+TEST_F(CaptureFormTest, CapturePageKeepsThePixelsForCopyAndSave)
+{
+    // Larger than the page: kept whole, not stretched onto the page's size.
+    QImage shot(900, 700, QImage::Format_RGB32);
+    shot.fill(QColor(30, 60, 90));
+    for (int x = 0; x < shot.width(); x += 7)
+        shot.setPixelColor(x, x % shot.height(), QColor(250, 250, 0));
+    ASSERT_FALSE(CopyScreenRectToClipboard(0, 0, 900, 700, &shot).isNull());
+    form_->OpenFilePage(vkCapture, QString(), 0, 0);
+    auto* pages = form_->findChild<TPageControl*>(QStringLiteral("PageControl1"));
+    auto* image = pages->ActivePage()->findChild<TImage*>(QStringLiteral("Image"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_LT(image->width(), 900);
+    EXPECT_EQ(image->ToImage().convertToFormat(QImage::Format_RGB32), shot);
+
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(image->CopyToClipboard());
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), shot);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("capture.bmp"));
+    ASSERT_TRUE(image->SaveToFile(file));
+    EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), shot);
 }
 
 TEST_F(CaptureFormTest, ToolbarButtonShowsTheCapturePopup)
