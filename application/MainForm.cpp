@@ -58,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     BuildPopupMenu();
     ConnectCommands();
     ConnectPageHandlers();
+    ConnectCaptureCommands();
     RunGuarded([this] { FormCreate(); });
 }
 
@@ -163,7 +164,7 @@ void TMainForm::FormDestroy()
 
 void TMainForm::Timer1Timer()
 {
-    if (Left() == kParkedLeft) {
+    if (Left() == kParkedLeft && !PickingWindow) {
         // Back on screen, so that the restored window is seen and its activation does the
         // start-up work. The move is made while the window is minimised but before it hides
         // in the tray: a window manager forgets moves of a window it no longer manages.

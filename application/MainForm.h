@@ -9,6 +9,7 @@
 //   MainForm_Pages.cpp     file pages: a file's view kind, opening, finding, dropping, closing
 //   MainForm_Views.cpp     the view builders, switching views, the page state, the tool and status
 //                          panels, the view commands, the refresh, record length and break byte
+//   MainForm_Capture.cpp   screen capture: the whole screen, a picked window, a dragged region
 //   MainForm.ui            the layout: toolbar, tool panels, page control, menus, status bar
 //   MainForm_Pages_p.h     what pages and views share: the hidden state controls, child walks
 //   MainForm_Print.cpp     print, printer setup, copy, paste, find and find next, saving an image
@@ -27,6 +28,8 @@
 #include <memory>
 
 class QMenu;
+class TCaptureForm;
+class TWindowPicker;
 class QTimer;
 class TTrayIcon;
 class QPixmap;
@@ -46,6 +49,19 @@ class TMainForm;
 
 // True from the main window's creation until its first activation that finds it on screen.
 extern bool FirstActivation;
+
+// Screen capture (MainForm_Capture.cpp).
+enum TCaptureMode : std::uint8_t { cmEntireScreen = 0, cmSpecificWindow = 1, cmScreenPortion = 2 };
+struct TCaptureBounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+// True while the window pick waits for its press.
+extern bool PickingWindow;
+// The main window's place when the capture started, put back when it ends.
+extern TCaptureBounds CaptureSavedBounds;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -132,6 +148,30 @@ public:  // commands
     void SendFilebyEmail1Click();
     void Exit1Click();
     void BitBtn1Click() { Exit1Click(); }
+
+public:  // screen capture (MainForm_Capture.cpp)
+    void StartCapture(TCaptureMode mode);
+    void CaptureScreenRect(int left, int top, int right, int bottom);
+    void FormMouseDown();
+    void CaptureEntireScreen1Click();
+    void CaptureaSpecificWindow1Click();
+    void CaptureaPortionoftheScreen1Click();
+    void SpeedButton7Click();
+    void CaptureEntireDesktop1Click();
+    void CaptureaSpecificWindow2Click();
+    void CaptureaPortionoftheScreen2Click();
+    bool Capturing() const { return capturing_; }
+    TCaptureForm* CaptureForm() const;
+
+private:  // screen capture
+    void ConnectCaptureCommands();
+    // Escape or lost grabs: the window comes back, nothing is captured.
+    void EndWindowPick();
+    void PutCaptureBoundsBack();
+    void ShowAfterCapture();
+    TWindowPicker* windowPicker_ = nullptr;
+    TCaptureForm* captureForm_ = nullptr;
+    bool capturing_ = false;
 
 public:  // file pages and their views (MainForm_Pages.cpp, MainForm_Views.cpp)
     static std::uint16_t ViewKindForFile(const QString& name);

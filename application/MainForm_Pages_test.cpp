@@ -371,6 +371,7 @@ TEST_F(PagesTest, EveryCaptureMakesAPageOfItsOwn)
     TMainForm& form = Form();
     QImage shot(40, 30, QImage::Format_RGB32);
     shot.fill(QColor(0, 128, 0));
+    shot.setPixelColor(3, 4, QColor(200, 0, 0));
     QApplication::clipboard()->setImage(shot);
     form.OpenFilePage(vkCapture, QString(), 0, 0);
     form.OpenFilePage(vkCapture, QString(), 0, 0);
@@ -380,8 +381,9 @@ TEST_F(PagesTest, EveryCaptureMakesAPageOfItsOwn)
     EXPECT_EQ(Panel(2), QStringLiteral("Screen Capture"));
     auto* image = qobject_cast<TImage*>(ShownView(ActivePage()));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->PictureSize(), image->size());
-    EXPECT_EQ(image->ToImage().pixelColor(image->width() / 2, image->height() / 2), QColor(0, 128, 0));
+    // The page keeps the captured pixels at their own size, whatever the page's size.
+    EXPECT_EQ(image->PictureSize(), QSize(40, 30));
+    EXPECT_EQ(image->ToImage().convertToFormat(QImage::Format_RGB32), shot);
     EXPECT_TRUE(messages_.isEmpty());
 
     // The view commands and the refresh leave a capture alone.

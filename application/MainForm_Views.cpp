@@ -434,14 +434,9 @@ void TMainForm::BuildCaptureView(QWidget* page)
     image->SetCenter(true);
     image->show();
     ui->PageControl1->SetActivePage(page);
-    // The capture is drawn to the size the image has on the page, so lay the page out now.
-    if (page->layout())
-        page->layout()->activate();
-    const QImage captured = QApplication::clipboard()->image();
-    if (!captured.isNull()) {
-        image->CanvasStretchDraw(QRect(0, 0, image->width() - 1, image->height() - 1), captured);
-        image->repaint();
-    }
+    // The page keeps the captured pixels, drawn as a picture page draws its picture, so that
+    // copy, print and save give the capture itself, not a copy stretched to the page's size.
+    image->SetBitmap(QApplication::clipboard()->image());
 }
 
 bool TMainForm::ListZipArchive(const QString& fileName, TExtlistView& list, const QPointer<QWidget>& page)

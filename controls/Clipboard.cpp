@@ -11,6 +11,12 @@ QClipboard& SystemClipboard()
     return *QGuiApplication::clipboard();
 }
 
+TClipboardPutHook& PutHook()
+{
+    static TClipboardPutHook hook;
+    return hook;
+}
+
 bool OwnsClipboard()
 {
     // The offscreen platform keeps the clipboard inside the process and reports no owner; there
@@ -56,4 +62,30 @@ QString ClipboardText()
 QImage ClipboardImage()
 {
     return SystemClipboard().image();
+}
+
+TClipboardPut ClipboardPutPicture(const QImage& image)
+{
+    if (PutHook())
+        return PutHook()(image);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return TClipboardPut::ClearFailed;
+    if (image.isNull())
+        return TClipboardPut::PutFailed;
+    // The mime data answers image/png and the other image types Qt offers for a QImage.
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    // Offscreen, where nothing is owned, the put has worked when the clipboard hands back the
+    // very data just put.
+    const bool owned = QGuiApplication::platformName() == QStringLiteral("offscreen")
+                           ? clipboard->mimeData(QClipboard::Clipboard) == data
+                           : clipboard->ownsClipboard();
+    return owned ? TClipboardPut::Ok : TClipboardPut::PutFailed;
+}
+
+void SetClipboardPutHook(TClipboardPutHook hook)
+{
+    PutHook() = std::move(hook);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class QMimeData;
@@ -29,3 +30,15 @@ void CheckClipboardPut();
 // The clipboard's text, or its image (null when it holds none).
 QString ClipboardText();
 QImage ClipboardImage();
+
+// A capture's put, which reports instead of raising: the capture shows its own messages.
+enum class TClipboardPut {
+    Ok,
+    ClearFailed,  // there is no clipboard to put anything on; nothing changed
+    PutFailed,    // the program does not own the clipboard after the put
+};
+TClipboardPut ClipboardPutPicture(const QImage& image);
+
+// Test seam: while set, the hook answers in place of the clipboard and nothing is put there.
+using TClipboardPutHook = std::function<TClipboardPut(const QImage&)>;
+void SetClipboardPutHook(TClipboardPutHook hook);
