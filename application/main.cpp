@@ -1,11 +1,15 @@
 // The main block: the application object, then the program's long-lived windows, then the
 // message loop until the main window closes.
+#include "AboutForm.h"
 #include "Application.h"
+#include "HelpForm.h"
 #include "JpegWarningBox.h"
 #include "MailInformationBox.h"
 #include "MainForm.h"
 #include "OrbelaneResources.h"
+#include "ReopenForm.h"
 #include "Settings.h"
+#include "SetupForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +32,15 @@ int main(int argc, char** argv)
 
     // The first window created is the main window; the program ends when it closes.
     TMainForm mainForm;
+    // The settings, reopen and about dialogs and the help window live as long as the program.
+    TSetupForm setupForm(&mainForm);
+    TReopenForm reopenForm(&mainForm);
+    TAboutForm aboutForm(&mainForm);
+    THelpForm helpForm;
+    mainForm.SetSetupForm(&setupForm);
+    mainForm.SetReopenForm(&reopenForm);
+    mainForm.SetAboutForm(&aboutForm);
+    mainForm.SetHelpForm(&helpForm);
     mainForm.SetCommandLineFiles(AbsoluteFileNames(arguments, QDir::currentPath()));
     mainForm.show();
     return app.exec();
