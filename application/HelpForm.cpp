@@ -313,9 +313,7 @@ void THelpForm::BitBtn10Click()
     // a file it cannot show by failing; the window then names the file.
     auto* process = new QProcess(this);
     process->setObjectName(QStringLiteral("HelpOpener"));
-    const auto report = [name] {
-        ShowMessage(QStringLiteral("Unable to open the help file: ") + name);
-    };
+    const auto report = [name] { ShowMessage(QStringLiteral("Unable to open the help file: ") + name); };
     connect(process, &QProcess::errorOccurred, this, [process, report](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             report();
