@@ -306,9 +306,12 @@ void THelpForm::BitBtn10Click()
     if (ExecModal(*openDialog1_) != QDialog::Accepted)
         return;
     const QStringList files = openDialog1_->selectedFiles();
-    if (files.isEmpty())
-        return;
-    const QString name = files.first();
+    if (!files.isEmpty())
+        OpenHelpFile(files.first());
+}
+
+void THelpForm::OpenHelpFile(const QString& name)
+{
     // The name is one argument of its own, never part of a shell command. The opener reports
     // a file it cannot show by failing; the window then names the file.
     auto* process = new QProcess(this);

@@ -41,6 +41,8 @@ public:  // events
     void BitBtn2Click();   // "&Close"
 
     void ShowTopic(std::uint16_t topic);
+    // Hands the file to the desktop's opener; a failure shows a message naming the file.
+    void OpenHelpFile(const QString& name);
 
 public:  // navigation state, for tests
     std::uint16_t CurrentTopic() const { return currentTopic_; }
