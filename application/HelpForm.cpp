@@ -11,12 +11,13 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QProcess>
-#include <QShowEvent>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -82,12 +83,12 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::mak
     ConnectGuarded(ui->BitBtn2, this, &THelpForm::BitBtn2Click);
 
     // The index answers every click, also on the line already selected, and every move by
-    // keys; a mouse press changes the current line too, and its click follows, so the move
-    // counts only while no press is under way.
-    ui->ListBox1->viewport()->installEventFilter(this);
+    // keys. A change of the current line counts only while a key is down: a mouse press moves
+    // it too (its click follows), and so does the list itself when it first takes the focus.
+    ui->ListBox1->installEventFilter(this);
     connect(ui->ListBox1, &QListWidget::clicked, this, [this] { RunGuarded([this] { ListBox1Click(); }); });
     connect(ui->ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && !mouseInIndex_)
+        if (row >= 0 && keyInIndex_)
             RunGuarded([this] { ListBox1Click(); });
     });
     FormCreate();
@@ -97,11 +98,11 @@ THelpForm::~THelpForm() = default;
 
 bool THelpForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->ListBox1->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            mouseInIndex_ = true;
-        else if (event->type() == QEvent::MouseButtonRelease)
-            mouseInIndex_ = false;
+    if (watched == ui->ListBox1) {
+        if (event->type() == QEvent::KeyPress)
+            keyInIndex_ = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
+            keyInIndex_ = false;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -116,11 +117,13 @@ void THelpForm::FormCreate()
     ui->ListBox1->setUpdatesEnabled(true);
 }
 
-void THelpForm::showEvent(QShowEvent* event)
+void THelpForm::setVisible(bool visible)
 {
-    if (!event->spontaneous())
+    // Placed before it is shown: a window that has not been mapped yet takes its position as
+    // the frame's, as the close wrote it; once mapped its frame is known.
+    if (visible && !isVisible())
         RunGuarded([this] { FormShow(); });
-    QWidget::showEvent(event);
+    QWidget::setVisible(visible);
 }
 
 void THelpForm::FormShow()
@@ -204,6 +207,8 @@ void THelpForm::BitBtn1Click()
         ui->BitBtn3->setEnabled(false);
     ui->BitBtn4->setEnabled(false);
     ui->Panel1->show();
+    // Keys go on moving through the index.
+    ui->ListBox1->setFocus();
 }
 
 void THelpForm::ListBox1Click()
@@ -239,6 +244,12 @@ void THelpForm::ShowTopic(std::uint16_t topic)
         if (!page.isEmpty())
             page.removeLast();
         ui->BigRich->setPlainText(page.join(QLatin1Char('\n')));
+        // A little space below each paragraph, so that paragraphs and list lines stand apart.
+        QTextCursor all(ui->BigRich->document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat spacing;
+        spacing.setBottomMargin(QFontMetrics(ui->BigRich->font()).height() / 3.0);
+        all.mergeBlockFormat(spacing);
     }
     ui->BigRich->setUpdatesEnabled(true);
     ui->BigRich->moveCursor(QTextCursor::Start);

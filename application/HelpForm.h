@@ -44,6 +44,8 @@ public:  // events
     // Hands the file to the desktop's opener; a failure shows a message naming the file.
     void OpenHelpFile(const QString& name);
 
+    void setVisible(bool visible) override;
+
 public:  // navigation state, for tests
     std::uint16_t CurrentTopic() const { return currentTopic_; }
     std::uint16_t NextTopic() const { return nextTopic_; }
@@ -52,7 +54,6 @@ public:  // navigation state, for tests
     QFontDialog* FontDialog1() const { return fontDialog1_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,5 +71,5 @@ private:
     // The colour as the store holds it (a colour reference or a system colour number): the
     // font dialog offers no colour, so it is written back as it was read.
     std::int32_t helpFontColor_ = 0;
-    bool mouseInIndex_ = false;
+    bool keyInIndex_ = false;  // a key is down in the index
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFontDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -118,6 +119,12 @@ TEST_F(HelpFormTest, OpensAtTheIndexOfTheTopicTitles)
     EXPECT_EQ(Index()->item(26)->text(), QStringLiteral("Version History"));
     EXPECT_FALSE(Button("BitBtn3")->isEnabled());
     EXPECT_FALSE(Button("BitBtn4")->isEnabled());
+    // The list taking the focus makes its first line current; that shows no topic.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(Index(), &focusIn);
+    EXPECT_EQ(Index()->currentRow(), 0);
+    EXPECT_TRUE(Child("Panel1")->isVisible());
+    EXPECT_FALSE(Child("Panel2")->isVisible());
 }
 
 TEST_F(HelpFormTest, NextAndPreviousFollowTheLinks)
