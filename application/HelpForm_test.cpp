@@ -1,8 +1,8 @@
 #include "HelpForm.h"
 
+#include "DialogTestSupport.h"
 #include "MessageBox.h"
 #include "RegIniFile.h"
-#include "ScopedConfigHome.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -29,20 +29,8 @@ const QString kConfig = QStringLiteral("Config");
 
 class HelpFormTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(config_.IsValid());
-        SetMessageBoxHook([this](const TMessageBoxRequest& request) {
-            messages_ << request.text;
-            return TMsgResult::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHook({});
-        SetModalDialogHook({});
-        qunsetenv("ORBELANE_PRINT_TO_PDF");
-    }
+    void SetUp() override { ASSERT_TRUE(support_.config.IsValid()); }
+    void TearDown() override { qunsetenv("ORBELANE_PRINT_TO_PDF"); }
 
     template <class T = QWidget>
     T* Child(THelpForm& form, const char* name)
@@ -100,8 +88,7 @@ protected:
         return text;
     }
 
-    TScopedConfigHome config_;
-    QStringList messages_;
+    TDialogTestSupport support_;
     THelpForm form_;
 };
 
@@ -244,7 +231,7 @@ TEST_F(HelpFormTest, PrintsTheTopicOrTheIndex)
     form_.show();
     ClickIndex(IndexRowOf(600));
     Button("BitBtn6")->click();
-    EXPECT_EQ(messages_, QStringList{QStringLiteral("Help text printed...")});
+    EXPECT_EQ(support_.messages, QStringList{QStringLiteral("Help text printed...")});
     // Long paragraphs wrap on the page: the text compares with its line breaks as blanks.
     QString pdf = PdfText(pdfs.path() + QStringLiteral("/print-001.pdf"));
     const QString flowing = pdf.simplified();
@@ -269,10 +256,10 @@ TEST_F(HelpFormTest, PrintsTheTopicOrTheIndex)
 
 TEST_F(HelpFormTest, APrintThatCannotBeginSaysSo)
 {
-    qputenv("ORBELANE_PRINT_TO_PDF", (config_.Path() + QStringLiteral("/no such folder")).toLocal8Bit());
+    qputenv("ORBELANE_PRINT_TO_PDF", (support_.config.Path() + QStringLiteral("/no such folder")).toLocal8Bit());
     form_.show();
     Button("BitBtn6")->click();
-    EXPECT_EQ(messages_, QStringList{QStringLiteral("Error Printing text.")});
+    EXPECT_EQ(support_.messages, QStringList{QStringLiteral("Error Printing text.")});
 }
 
 TEST_F(HelpFormTest, TheFontChoiceAndThePositionAreStoredAtTheClose)
@@ -392,6 +379,18 @@ protected:
         EXPECT_EQ(form_.findChild<QProcess*>(QStringLiteral("HelpOpener")), nullptr);
     }
 
+    // The opener ran once with `name` as its only argument, and nothing the name spells ran.
+    void ExpectOpenedAsOneArgument(const QString& name)
+    {
+        WaitForOpener();
+        QFile record(Record());
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        EXPECT_EQ(record.readAll(), name.toUtf8() + '\0');
+        EXPECT_FALSE(QFile::exists(bin_.path() + QStringLiteral("/pwned")));
+        EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
+        EXPECT_TRUE(support_.messages.isEmpty());
+    }
+
     QTemporaryDir bin_;
     QByteArray savedPath_;
 };
@@ -405,13 +404,7 @@ TEST_F(HelpOpenerTest, OpenHelpPassesTheChosenNameAsOneArgument)
     ChooseHelpFile(name);
     form_.show();
     Button("BitBtn10")->click();
-    WaitForOpener();
-    QFile record(Record());
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_EQ(record.readAll(), name.toUtf8() + '\0');
-    EXPECT_FALSE(QFile::exists(bin_.path() + QStringLiteral("/pwned")));
-    EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
-    EXPECT_TRUE(messages_.isEmpty());
+    ExpectOpenedAsOneArgument(name);
 }
 
 TEST_F(HelpOpenerTest, AnyNameArrivesAsOneArgument)
@@ -420,35 +413,25 @@ TEST_F(HelpOpenerTest, AnyNameArrivesAsOneArgument)
     const QString name = bin_.path() + QStringLiteral("/my help 'one' \"two\" $(touch pwned) `id` -x\n.hlp");
     form_.show();
     form_.OpenHelpFile(name);
-    WaitForOpener();
-    QFile record(Record());
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_EQ(record.readAll(), name.toUtf8() + '\0');
-    EXPECT_FALSE(QFile::exists(bin_.path() + QStringLiteral("/pwned")));
-    EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
-    EXPECT_TRUE(messages_.isEmpty());
+    ExpectOpenedAsOneArgument(name);
 }
 
-TEST_F(HelpOpenerTest, AFailedOpenNamesTheFile)
+TEST_F(HelpOpenerTest, AnOpenerThatFailsOrIsMissingNamesTheFile)
 {
-    InstallOpener(2);
-    const QString name = bin_.path() + QStringLiteral("/manual.hlp");
-    ChooseHelpFile(name);
-    form_.show();
-    Button("BitBtn10")->click();
-    WaitForOpener();
-    EXPECT_EQ(messages_, QStringList{QStringLiteral("Unable to open the help file: ") + name});
-}
-
-TEST_F(HelpOpenerTest, AMissingOpenerNamesTheFile)
-{
-    qputenv("PATH", bin_.path().toLocal8Bit());  // no xdg-open anywhere
-    const QString name = bin_.path() + QStringLiteral("/manual.hlp");
-    ChooseHelpFile(name);
-    form_.show();
-    Button("BitBtn10")->click();
-    WaitForOpener();
-    EXPECT_EQ(messages_, QStringList{QStringLiteral("Unable to open the help file: ") + name});
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing" : "fails");
+        support_.messages.clear();
+        if (missing)
+            qputenv("PATH", bin_.path().toLocal8Bit() + "/none");  // no xdg-open anywhere
+        else
+            InstallOpener(2);
+        const QString name = bin_.path() + QStringLiteral("/manual.hlp");
+        ChooseHelpFile(name);
+        form_.show();
+        Button("BitBtn10")->click();
+        WaitForOpener();
+        EXPECT_EQ(support_.messages, QStringList{QStringLiteral("Unable to open the help file: ") + name});
+    }
 }
 
 TEST_F(HelpOpenerTest, TheDialogStartsAtHlpFilesAndCancelOpensNothing)

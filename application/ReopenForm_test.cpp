@@ -1,9 +1,9 @@
 #include "ReopenForm.h"
 
+#include "DialogTestSupport.h"
 #include "History.h"
 #include "MessageBox.h"
 #include "RegIniFile.h"
-#include "ScopedConfigHome.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -21,16 +21,11 @@ class ReopenFormTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(config_.IsValid());
-        SetMessageBoxHook([this](const TMessageBoxRequest& request) {
-            messages_ << request.text;
-            return TMsgResult::Ok;
-        });
+        ASSERT_TRUE(support_.config.IsValid());
         ReopenFileName = QStringLiteral("untouched");
         ReopenKind = 42;
         ReopenParam = 42;
     }
-    void TearDown() override { SetMessageBoxHook({}); }
 
     static void WriteHistory(const QStringList& entries)
     {
@@ -67,8 +62,7 @@ protected:
         EXPECT_EQ(ReopenParam, 42);
     }
 
-    TScopedConfigHome config_;
-    QStringList messages_;
+    TDialogTestSupport support_;
     TReopenForm form_;
 };
 
@@ -148,7 +142,7 @@ TEST_F(ReopenFormTest, ChoosingReturnsTheEntrysOwnValues)
         EXPECT_EQ(ReopenKind, c.kind);
         EXPECT_EQ(ReopenParam, c.param);
     }
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(support_.messages.isEmpty());
 }
 
 TEST_F(ReopenFormTest, AnEmptyLineDoesNothingAndTheDialogStaysOpen)
@@ -160,7 +154,7 @@ TEST_F(ReopenFormTest, AnEmptyLineDoesNothingAndTheDialogStaysOpen)
     EXPECT_TRUE(form_.isVisible());
     DoubleClick(5);
     EXPECT_TRUE(form_.isVisible());
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(support_.messages.isEmpty());
     ExpectUntouched();
 }
 
@@ -169,7 +163,7 @@ TEST_F(ReopenFormTest, ReopenWithoutASelectionAsksForOne)
     WriteHistory({MakeHistoryEntry(1, 0, 0, QStringLiteral("/a"))});
     form_.show();
     form_.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
-    EXPECT_EQ(messages_, QStringList{QStringLiteral("Please select a file to reopen...")});
+    EXPECT_EQ(support_.messages, QStringList{QStringLiteral("Please select a file to reopen...")});
     EXPECT_TRUE(form_.isVisible());
     ExpectUntouched();
 }

@@ -1,9 +1,9 @@
 #include "SetupForm.h"
 
+#include "DialogTestSupport.h"
 #include "History.h"
 #include "MessageBox.h"
 #include "RegIniFile.h"
-#include "ScopedConfigHome.h"
 #include "Settings.h"
 #include "SpinEdit.h"
 
@@ -28,20 +28,11 @@ class SetupFormTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(config_.IsValid());
-        SetMessageBoxHook([this](const TMessageBoxRequest& request) {
-            messages_ << request.text;
-            return TMsgResult::Ok;
-        });
+        ASSERT_TRUE(support_.config.IsValid());
         ViewFontName = QStringLiteral("Courier New");
         ViewFontSize = 10;
         AllowMapi = false;
         AllowInternet = false;
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHook({});
-        SetModalDialogHook({});
     }
 
     template <class T>
@@ -67,8 +58,7 @@ protected:
         return values;
     }
 
-    TScopedConfigHome config_;
-    QStringList messages_;
+    TDialogTestSupport support_;
     TSetupForm form_;
 };
 
@@ -110,7 +100,7 @@ TEST_F(SetupFormTest, ShowsTheDefaultsOfAnEmptyStore)
     EXPECT_EQ(Text("PortEdit"), QStringLiteral("80"));
     EXPECT_TRUE(Checked("RadioButton17"));
     EXPECT_TRUE(Checked("RadioButton19"));
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(support_.messages.isEmpty());
 }
 
 TEST_F(SetupFormTest, OkStoresEveryValueAndTheStartFileInItsView)
@@ -135,7 +125,7 @@ TEST_F(SetupFormTest, OkStoresEveryValueAndTheStartFileInItsView)
     Check("RadioButton20");
     Click("BitBtn1");
 
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(support_.messages.isEmpty());
     EXPECT_FALSE(form_.isVisible());
     const std::map<QString, QString> expected = {
         {"Config/StartAs", "1"},
@@ -189,7 +179,7 @@ TEST_F(SetupFormTest, StartFileOfEachViewReadsBackAtTheNextShow)
         if (!c.breakText.isEmpty())
             form.findChild<QComboBox*>("ComboBox1")->setEditText(c.breakText);
         form.findChild<QPushButton*>("BitBtn1")->click();
-        EXPECT_TRUE(messages_.isEmpty());
+        EXPECT_TRUE(support_.messages.isEmpty());
         const QString stored = TRegIniFile(SettingsKey()).ReadString(kConfig, QStringLiteral("StartFile"), {});
         EXPECT_EQ(stored, c.stored);
         std::uint16_t recordLength = 0, breakByte = 0;
@@ -228,7 +218,7 @@ TEST_F(SetupFormTest, OkRefusesAFieldItCannotStoreAndWritesNothing)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        messages_.clear();
+        support_.messages.clear();
         TSetupForm form;
         form.show();
         form.findChild<QRadioButton*>("RadioButton5")->setChecked(true);
@@ -237,7 +227,7 @@ TEST_F(SetupFormTest, OkRefusesAFieldItCannotStoreAndWritesNothing)
         form.findChild<QComboBox*>("ComboBox1")->setEditText(c.breakText);
         form.findChild<QLineEdit*>("PortEdit")->setText(c.port);
         form.findChild<QPushButton*>("BitBtn1")->click();
-        EXPECT_EQ(messages_, QStringList{c.message});
+        EXPECT_EQ(support_.messages, QStringList{c.message});
         EXPECT_TRUE(form.isVisible());
         QWidget* focused = form.findChild<QWidget*>(c.focused);
         ASSERT_NE(focused, nullptr);
@@ -254,7 +244,7 @@ TEST_F(SetupFormTest, ABreakTextIsNotCheckedWhenAnotherViewIsChosen)
     Check("RadioButton10");
     Child<QComboBox>("ComboBox1")->setEditText(QStringLiteral("abc"));
     Click("BitBtn1");
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(support_.messages.isEmpty());
     EXPECT_EQ(Stored()["Config/StartFile"], QStringLiteral("|5||0|||0||||/f"));
 }
 
@@ -287,7 +277,7 @@ TEST_F(SetupFormTest, AStartFileThatCannotBeReadShowsAsNone)
     TRegIniFile(SettingsKey()).WriteInteger(kConfig, QStringLiteral("StartWith"), 2);
     form_.show();
     EXPECT_TRUE(form_.isVisible());
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(support_.messages.isEmpty());
     EXPECT_TRUE(Checked("RadioButton5"));
     EXPECT_EQ(Text("Edit1"), QString());
     EXPECT_TRUE(Checked("RadioButton9"));
