@@ -19,6 +19,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 
 namespace {
 
@@ -126,6 +127,17 @@ void THelpForm::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+void THelpForm::MoveFrame(QPoint frame)
+{
+    // A window shown before has its native window still: placing that one with the frame's
+    // position tells the window manager so, where move() would place the client there and
+    // leave the frame one title bar higher.
+    if (QWindow* window = windowHandle())
+        window->setFramePosition(frame);
+    else
+        move(frame);
+}
+
 void THelpForm::FormShow()
 {
     ui->Panel2->hide();
@@ -154,11 +166,11 @@ void THelpForm::FormShow()
         const int left = ini.ReadInteger(kConfig, QStringLiteral("helpLeft"), 0);
         const int width = ini.ReadInteger(kConfig, QStringLiteral("helpWidth"), 0);
         const int height = ini.ReadInteger(kConfig, QStringLiteral("helpHeight"), 0);
-        move(left != 0 ? left : x(), top);
+        MoveFrame(QPoint(left != 0 ? left : x(), top));
         if (width > 0 || height > 0)
             resize(width > 0 ? width : this->width(), height > 0 ? height : this->height());
     } else {
-        move(10, 10);
+        MoveFrame(QPoint(10, 10));
     }
 
     setWindowTitle(QStringLiteral("Orbelane 95/NT Embedded Help"));

@@ -60,6 +60,7 @@ protected:
 
 private:
     void ApplyHelpFont(const QFont& font);
+    void MoveFrame(QPoint frame);
 
     std::unique_ptr<Ui::THelpForm> ui;
     QListWidget* listBox2_ = nullptr;  // hidden: the index lines with their topic numbers
