@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "RegIniFile.h"
+#include "Registry.h"
 #include "Settings.h"
 #include "SysUtils.h"
 
@@ -53,28 +54,34 @@ void TReopenForm::FormShow()
 {
     ui->ListBox1->clear();
     entries_.clear();
-    const TRegIniFile ini(SettingsKey());
-    const int count = ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("FilesToRemember"), 10);
-    const QString history = QStringLiteral("History");
-    for (int n = 1; n <= count; ++n) {
-        const QString value = ini.ReadString(history, HistoryValueName(n), QString());
-        if (value.isEmpty()) {
-            ui->ListBox1->addItem(QString());
-            entries_.emplace_back();
-            continue;
+    QStringList lines;
+    // One reading of the store for all entries; the count is the one the history keeps, so a
+    // huge stored value cannot keep the dialog reading for ever.
+    RegBatch([&] {
+        const TRegIniFile ini(SettingsKey());
+        const int count = FilesToRemember(ini);
+        const QString history = QStringLiteral("History");
+        for (int n = 1; n <= count; ++n) {
+            const QString value = ini.ReadString(history, HistoryValueName(n), QString());
+            if (value.isEmpty()) {
+                lines << QString();
+                entries_.emplace_back();
+                continue;
+            }
+            TEntry entry{};
+            try {
+                entry.kind = ParseHistoryEntry(value, entry.recordLength, entry.breakByte, entry.name);
+            } catch (const EConvertError&) {
+                continue;  // an entry no part of the program wrote; it cannot be reopened
+            }
+            // Archive pages (kind 8) and unknown kinds are not offered.
+            if (entry.kind > vkBreakByte)
+                continue;
+            lines << HistoryLine(entry.kind, entry.recordLength, entry.breakByte, entry.name);
+            entries_.emplace_back(std::move(entry));
         }
-        TEntry entry{};
-        try {
-            entry.kind = ParseHistoryEntry(value, entry.recordLength, entry.breakByte, entry.name);
-        } catch (const EConvertError&) {
-            continue;  // an entry no part of the program wrote; it cannot be reopened
-        }
-        // Archive pages (kind 8) and unknown kinds are not offered.
-        if (entry.kind > vkBreakByte)
-            continue;
-        ui->ListBox1->addItem(HistoryLine(entry.kind, entry.recordLength, entry.breakByte, entry.name));
-        entries_.emplace_back(std::move(entry));
-    }
+    });
+    ui->ListBox1->addItems(lines);
 }
 
 void TReopenForm::ReopenItem(int index)

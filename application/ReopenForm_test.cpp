@@ -109,6 +109,17 @@ TEST_F(ReopenFormTest, ShowsAsManyEntriesAsTheSettingsRemember)
     EXPECT_EQ(Lines(), (QStringList{"01 /1", "01 /2", "01 /3"}));
 }
 
+TEST_F(ReopenFormTest, AHugeStoredCountListsTheEntriesTheHistoryKeeps)
+{
+    TRegIniFile(SettingsKey())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("FilesToRemember"), QStringLiteral("2147483647"));
+    WriteHistory({MakeHistoryEntry(1, 0, 0, QStringLiteral("/1")), QStringLiteral("|x||0|||0||||/not written by us")});
+    form_.show();
+    ASSERT_EQ(List()->count(), 65534);  // 65535 entries kept; the unreadable one is not offered
+    EXPECT_EQ(List()->item(0)->text(), QStringLiteral("01 /1"));
+    EXPECT_EQ(List()->item(1)->text(), QString());
+}
+
 TEST_F(ReopenFormTest, ChoosingReturnsTheEntrysOwnValues)
 {
     // Names with blanks and angle brackets, and a record length above four digits, come back
