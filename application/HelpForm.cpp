@@ -12,20 +12,26 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPalette>
 #include <QProcess>
+#include <QScreen>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
 const QString kConfig = QStringLiteral("Config");
 // The system window-text colour as the store encodes it.
 constexpr std::int32_t kWindowTextColor = static_cast<std::int32_t>(0x80000008u);
+
+constexpr int kMaxHelpFontSize = 400;
 
 enum : std::int32_t { kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4, kStyleStrikeOut = 8 };
 
@@ -146,9 +152,9 @@ void THelpForm::FormShow()
     const TRegIniFile ini(SettingsKey());
     helpFontColor_ = ini.ReadInteger(kConfig, QStringLiteral("HelpFont.Color"), kWindowTextColor);
     QFont font(ini.ReadString(kConfig, QStringLiteral("HelpFont.Name"), QStringLiteral("MS Sans Serif")));
+    // A size no font dialog offers would only make the text unreadable and slow to lay out.
     const int size = ini.ReadInteger(kConfig, QStringLiteral("HelpFont.Size"), 10);
-    if (size > 0)
-        font.setPointSize(size);
+    font.setPointSize(size > 0 ? std::min(size, kMaxHelpFontSize) : 10);
     const std::int32_t style = ini.ReadInteger(kConfig, QStringLiteral("HelpFont.Style"), 0);
     font.setBold((style & kStyleBold) != 0);
     font.setItalic((style & kStyleItalic) != 0);
@@ -167,8 +173,12 @@ void THelpForm::FormShow()
         const int width = ini.ReadInteger(kConfig, QStringLiteral("helpWidth"), 0);
         const int height = ini.ReadInteger(kConfig, QStringLiteral("helpHeight"), 0);
         MoveFrame(QPoint(left != 0 ? left : x(), top));
-        if (width > 0 || height > 0)
-            resize(width > 0 ? width : this->width(), height > 0 ? height : this->height());
+        // A size larger than every screen together would only cost memory for the window's
+        // buffers; it is cut to the desktop, as the main window's is.
+        const QSize desktop =
+            QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualSize() : QSize(width, height);
+        resize(width > 0 ? std::min(width, std::max(this->width(), desktop.width())) : this->width(),
+               height > 0 ? std::min(height, std::max(this->height(), desktop.height())) : this->height());
     } else {
         MoveFrame(QPoint(10, 10));
     }

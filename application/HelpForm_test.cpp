@@ -12,11 +12,13 @@
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -310,6 +312,24 @@ TEST_F(HelpFormTest, TheFontChoiceAndThePositionAreStoredAtTheClose)
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(font.underline());
     EXPECT_FALSE(font.italic());
+}
+
+TEST_F(HelpFormTest, StoredSizesBeyondReasonAreCut)
+{
+    {
+        TRegIniFile ini(SettingsKey());
+        ini.WriteInteger(kConfig, QStringLiteral("HelpTop"), 20);
+        ini.WriteInteger(kConfig, QStringLiteral("HelpWidth"), 2000000000);
+        ini.WriteInteger(kConfig, QStringLiteral("HelpHeight"), 2000000000);
+        ini.WriteInteger(kConfig, QStringLiteral("HelpFont.Size"), 2000000000);
+    }
+    form_.show();
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    EXPECT_LE(form_.width(), std::max(desktop.width(), 465));
+    EXPECT_LE(form_.height(), std::max(desktop.height(), 428));
+    EXPECT_EQ(Child<QTextEdit>("BigRich")->font().pointSize(), 400);
+    ClickIndex(IndexRowOf(0));
+    EXPECT_TRUE(TopicShown());
 }
 
 TEST_F(HelpFormTest, AStoredPositionWithTopZeroOpensAtTenTen)
