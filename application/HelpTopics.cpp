@@ -125,7 +125,7 @@ const THelpTopicText kTopics[] = {
          "- SMTP Settings: the SMTP Server (a host name or address), the Default Port (used when the system's list of "
          "services has no entry for smtp; 80 unless you change it) and Your Email address (the sender).",
          "- Encoding (UUEncode or Mime) and Character Set (US Ascii or ISO-8859-1) are stored with the settings; the "
-         "SMTP send always builds MIME messages in US-ASCII.",
+         "SMTP send does not use them and always builds MIME messages.",
          "\"Ok\" checks every field before it stores anything: with \"The following file:\" chosen a file name is "
          "needed (\"Please enter a filename to Start Nolvane with..\"); with \"Break Char:\" chosen the break "
          "character must be a number from 0 to 255; the port must be a whole number. The field at fault gets the focus "
