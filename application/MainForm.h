@@ -11,6 +11,7 @@
 //                          panels, the view commands, the refresh, record length and break byte
 //   MainForm.ui            the layout: toolbar, tool panels, page control, menus, status bar
 //   MainForm_Pages_p.h     what pages and views share: the hidden state controls, child walks
+//   MainForm_Print.cpp     print, printer setup, copy, paste, find and find next, saving an image
 
 #include "ViewKinds.h"
 
@@ -30,6 +31,8 @@ class QTimer;
 class TTrayIcon;
 class QPixmap;
 class TExtlistView;
+class TFindDialog;
+class TPrintSetupForm;
 class TRichEdit;
 class TZipFileReader;
 struct ZipFile;
@@ -196,6 +199,32 @@ private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by Bu
     // Built when the capture page opens; no view command switches a capture, so BuildPageView
     // never chooses it.
     void BuildCaptureView(QWidget* page);
+
+public:  // printing, clipboard, find and save (MainForm_Print.cpp)
+    void Print1Click();
+    void SpeedButton5Click() { Print1Click(); }
+    void PrintSetup1Click();
+    void SpeedButton3Click();
+    void CopytoClipboard1Click() { SpeedButton3Click(); }
+    void PastefromClipboard1Click();
+    void SpeedButton4Click() { PastefromClipboard1Click(); }
+    void Find1Click();
+    void FindDialog1Find();
+    void SaveanImageasBitmap1Click();
+    // The file name of the page printed last ("Screen Capture" for a capture page).
+    const QString& PrintTitle() const { return printTitle_; }
+    // The print dialog's option bits: print to file 1, page numbers 2, selection 4, warning 8, help 16.
+    int PrintDialog1Options() const { return printDialog1Options_; }
+    TFindDialog* FindDialog1() const;
+
+private:  // printing, clipboard, find and save
+    void ConnectPrintCommands();
+    // Shows the print dialog with the options above; true on OK.
+    bool ExecPrintDialog1();
+    QString printTitle_;
+    int printDialog1Options_ = 0;
+    TFindDialog* findDialog1_ = nullptr;
+    TPrintSetupForm* printerSetupDialog1_ = nullptr;
 
 protected:  // Qt events
     bool event(QEvent* event) override;

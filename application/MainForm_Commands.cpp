@@ -41,6 +41,9 @@ void TMainForm::ConnectCommands()
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this,
                 [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+
+    // Printing, clipboard, find and save.
+    ConnectPrintCommands();
 }
 
 void TMainForm::Setup1Click()
@@ -90,7 +93,10 @@ void TMainForm::SendFilebyEmail1Click()
         return;
     // The file of the visible file page; none on the search page or a capture page.
     const int active = ui->PageControl1->ActivePageIndex();
-    const QString initialFile = active > 0 ? GetPageState(ui->PageControl1->ActivePage()).fileName : QString();
+    QString initialFile = active > 0 ? GetPageState(ui->PageControl1->ActivePage()).fileName : QString();
+    // A capture page records its name as one blank, which names no file.
+    if (initialFile.trimmed().isEmpty())
+        initialFile.clear();
     const std::unique_ptr<QDialog> dialog = emailDialogFactory_(initialFile);
     if (dialog)
         ExecModal(*dialog);

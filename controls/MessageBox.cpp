@@ -1,8 +1,11 @@
 #include "MessageBox.h"
 
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 
@@ -17,6 +20,8 @@ TModalDialogHook& ModalDialogHook()
     static TModalDialogHook hook;
     return hook;
 }
+
+constexpr int kTitleBarButtonsWidth = 110;
 
 QMessageBox::Icon ToQtIcon(TMsgIcon icon)
 {
@@ -71,6 +76,16 @@ TMsgResult ShowMessageBox(QWidget* parent, const TMessageBoxRequest& request)
     box.setDefaultButton(buttons[0].qt);
     // Closing the box by its frame or Escape gives the most cautious answer.
     box.setEscapeButton(buttons[count - 1].qt);
+    // A box sizes itself to its text and buttons; the window manager then cuts a longer title
+    // ("Orbelane for Windows 95\NT" over "Data from this page copied...") to a few letters.
+    // The frame's title font is not known here: a bold application font with room for the
+    // frame's buttons comes close enough.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(request.title) + kTitleBarButtonsWidth;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
     const int chosen = box.exec();
     for (int i = 0; i < count; ++i)
         if (chosen == buttons[i].qt)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,23 @@ TEST(MessageBox, RealBoxMapsItsButtons)
                 box->button(QMessageBox::Cancel)->click();
     });
     EXPECT_EQ(ShowMessageBox(nullptr, {"T", "x", TMsgIcon::Stop, TMsgButtons::OkCancel}), TMsgResult::Cancel);
+}
+
+TEST(MessageBox, ABoxIsWideEnoughForItsTitle)
+{
+    const QString title = QStringLiteral("Orbelane for Windows 95\\NT");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                width = box->width();
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    ShowMessageBox(nullptr, {title, "Done", TMsgIcon::None, TMsgButtons::Ok});
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 100);
 }
 
 TEST(MessageBox, ModalHookDrivesTheDialog)

@@ -19,7 +19,7 @@ QString NextPdfFile(const QString& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 TPrinter::TPrinter() = default;
 TPrinter::~TPrinter()
@@ -73,7 +73,7 @@ bool TPrinter::EndDoc()
 QPainter& TPrinter::Canvas()
 {
     if (!canvas_)
-        throw EInOutError(QStringLiteral("No print job is running"));
+        throw EInOutError("No print job is running");
     return *canvas_;
 }
 
@@ -138,10 +138,10 @@ TPrinterText::TPrinterText(TPrinter& printer, const QFont& font) : printer_(prin
 void TPrinterText::WriteLine(const QString& line)
 {
     if (!printer_.Printing())
-        throw EInOutError(QStringLiteral("No print job is running"));
+        throw EInOutError("No print job is running");
     if (pageUsed_ && y_ + lineSpacing_ > printer_.PageHeight()) {
         if (!printer_.NewPage())
-            throw EInOutError(QStringLiteral("The printer refused a new page"));
+            throw EInOutError("The printer refused a new page");
         y_ = 0;
     }
     printer_.Canvas().drawText(0, y_ + ascent_, line);

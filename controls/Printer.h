@@ -7,21 +7,16 @@
 // PDF file of its own there ("print-001.pdf", "print-002.pdf", ..., the first free number), so
 // that what a job printed can be read back; the dialogs still show as usual.
 
+#include "InOutError.h"
+
 #include <QFont>
 #include <QPrinter>
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 class QPainter;
 class QTextDocument;
-
-// The class library's input/output error: a job that cannot be begun, written or ended.
-class EInOutError : public std::runtime_error {
-public:
-    explicit EInOutError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
 
 class TPrinter {
 public:

@@ -100,4 +100,4 @@ TEST_F(PrinterTest, ADocumentPrintsItsTextAcrossPages)
     EXPECT_TRUE(printed.contains(QStringLiteral("Paragraph 120 of the document")));
 }
 
-} // namespace
+}  // namespace

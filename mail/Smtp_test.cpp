@@ -5,6 +5,7 @@
 #include "Smtp.h"
 
 #include "MailEncoders.h"
+#include "RealSmtpServer.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@
 #include <random>
 
 namespace {
-
-const QString kScript = QStringLiteral(ORBELANE_SOURCE_DIR "/mail/testing/smtp_test_server.py");
 
 void EnsureApplication()
 {
@@ -55,61 +54,6 @@ QString Sha256(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
-
-// aiosmtpd on a free loopback port, for the whole suite.
-class TRealServer {
-public:
-    TRealServer()
-    {
-        outDir_ = QString::fromStdString(TestTempDir("received"));
-        QDir(outDir_).removeRecursively();
-        QDir().mkpath(outDir_);
-        process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments({kScript, QStringLiteral("serve"), outDir_});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        if (process_.waitForStarted(10000) && process_.waitForReadyRead(20000))
-            port_ = static_cast<quint16>(process_.readLine().trimmed().toUInt());
-    }
-    ~TRealServer()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(5000);
-    }
-    quint16 Port() const { return port_; }
-    int Count() const { return static_cast<int>(QDir(outDir_).entryList({QStringLiteral("*.eml")}).size()); }
-    QString MessagePath(int n) const
-    {
-        return outDir_ + QLatin1Char('/') + QString::number(n) + QStringLiteral(".eml");
-    }
-    QJsonObject Envelope(int n) const
-    {
-        QFile file(outDir_ + QLatin1Char('/') + QString::number(n) + QStringLiteral(".json"));
-        file.open(QIODevice::ReadOnly);
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
-    // The message as the email module reads it.
-    QJsonObject Parsed(int n) const
-    {
-        QProcess parser;
-        parser.start(QStringLiteral("/usr/bin/python3"), {kScript, QStringLiteral("parse"), MessagePath(n)});
-        parser.waitForFinished(30000);
-        return QJsonDocument::fromJson(parser.readAllStandardOutput()).object();
-    }
-    QByteArray Raw(int n) const
-    {
-        QFile file(MessagePath(n));
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-private:
-    QProcess process_;
-    QString outDir_;
-    quint16 port_ = 0;
-};
 
 // A server in this process that answers each line it receives as the test says.
 class TScriptedServer : public QObject {

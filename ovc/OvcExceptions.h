@@ -4,6 +4,8 @@
 // and caught at the edge of every Qt event handler (see ReportHandlerError in OvcBase.h), so none
 // ever crosses the event loop.
 
+#include "InOutError.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -23,13 +25,6 @@ public:
 class ERegionTooLarge : public EOvcException {
 public:
     ERegionTooLarge() : EOvcException("Region is too large (> 64K)") {}
-};
-
-// Input/output failure with the DOS-style code it stands for (2, 3, 4, 5 or the system's own).
-class EInOutError : public std::runtime_error {
-public:
-    EInOutError(const std::string& message, int errorCode) : std::runtime_error(message), ErrorCode(errorCode) {}
-    int ErrorCode;
 };
 
 // Memory for a block the program asked for by size was not available.

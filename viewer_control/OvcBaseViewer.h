@@ -143,6 +143,8 @@ public:  // search, copy and printing
     bool GetSelection(TLineIndex& startLine, TColIndex& startCol, TLineIndex& endLine, TColIndex& endCol) const;
     // Line with TABs expanded into dest, which holds destLen + 1 characters; returns the length.
     int GetPrintableLine(TLineIndex line, char* dest, int destLen);
+    // ClampLine for the print of all lines, which settles LineCount before it walks them.
+    TLineIndex ClampLineForPrint(TLineIndex line) { return ClampLine(line); }
 
     // The largest selection CopyToClipboard takes, in bytes with CR LF line ends.
     static constexpr std::int64_t kMaxCopySize = 65520;

@@ -9,6 +9,9 @@ binary=$1
 case_name=$2
 store="$XDG_CONFIG_HOME/orbelane/registry.reg"
 rm -rf "$XDG_CONFIG_HOME/orbelane"
+# This version is installed already, so the setup wizard does not come.
+mkdir -p "$(dirname "$store")"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"InstalledVersion"="1.20"\n' >"$store"
 title='Orbelane for Windows 95\NT'
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/program_test_lib.sh"

@@ -1,0 +1,44 @@
+#include "DesktopEntry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DesktopEntry, ValuesEscapeWhatWouldEndOrChangeThem)
+{
+    EXPECT_EQ(DesktopEntryValue(QStringLiteral("Orbelane 95/NT v1.20")), QStringLiteral("Orbelane 95/NT v1.20"));
+    EXPECT_EQ(DesktopEntryValue(QStringLiteral("a\\b\nc\td\re")), QStringLiteral("a\\\\b\\nc\\td\\re"));
+    EXPECT_EQ(DesktopEntryValue(QStringLiteral(" lead; = [x]")), QStringLiteral("\\slead; = [x]"));
+}
+
+TEST(DesktopEntry, CommandLinesSplitAtBlanksOutsideQuotes)
+{
+    EXPECT_EQ(SplitProgmanCommandLine(QStringLiteral("\"/opt/my app/orbelane\" /uninstall")),
+              (QStringList{QStringLiteral("/opt/my app/orbelane"), QStringLiteral("/uninstall")}));
+    EXPECT_EQ(SplitProgmanCommandLine(QStringLiteral("\"/p\"")), QStringList{QStringLiteral("/p")});
+    EXPECT_EQ(SplitProgmanCommandLine(QStringLiteral("\"\"")), QStringList{QString()});
+    EXPECT_TRUE(SplitProgmanCommandLine(QStringLiteral("  ")).isEmpty());
+}
+
+TEST(DesktopEntry, ExecQuotesReservedArgumentsAndDoublesPercent)
+{
+    struct TCase {
+        QStringList arguments;
+        QString exec;
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("/opt/orbelane/orbelane")}, QStringLiteral("/opt/orbelane/orbelane")},
+        {{QStringLiteral("/opt/orbelane/orbelane"), QStringLiteral("/uninstall")},
+         QStringLiteral("/opt/orbelane/orbelane /uninstall")},
+        {{QStringLiteral("/opt/my app/o")}, QStringLiteral("\"/opt/my app/o\"")},
+        {{QStringLiteral("/a\"b`c$d\\e")}, QStringLiteral("\"/a\\\"b\\`c\\$d\\\\e\"")},
+        {{QStringLiteral("/100%/o")}, QStringLiteral("/100%%/o")},
+        {{QStringLiteral("/x"), QString()}, QStringLiteral("/x \"\"")},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.exec.toStdString());
+        EXPECT_EQ(DesktopExecLine(row.arguments), row.exec);
+    }
+}
+
+}  // namespace
