@@ -337,7 +337,8 @@ const THelpTopicText kTopics[] = {
          "line of the view, Selection the selected lines: the first line blank up to where the selection starts, the "
          "last line ending where it ends. A line prints with at most 1024 characters.",
          "- Pictures, images and screen captures: printed without a dialog, centred on one page and enlarged by "
-         "doubling while the picture is smaller than half the page. The picture is put on the clipboard on the way.",
+         "doubling while the picture is smaller than half the page. The picture is put on the clipboard on the way, "
+         "so icons, which the clipboard does not take, cannot be printed (\"Clipboard does not support Icons\").",
          "- Archive lists: the print dialog appears, then a title line \"Contents of\" with the file name, the date "
          "and the time, and one line per entry.",
          "File, Print Setup chooses the printer, among them printing into a PDF file, and the page setup; the choice "
@@ -353,7 +354,9 @@ const THelpTopicText kTopics[] = {
          "Edit, Copy to Clipboard (or its toolbar button) copies from the visible view of the active page: the "
          "selected text of a text or rich-text view, the picture of a picture, image or capture page, or the selection "
          "of a hex, break-character or record-length view (from the hex and break-character views up to 65520 bytes). "
-         "Orbelane then says \"Data from this page copied to the clipboard\".",
+         "Orbelane then says \"Data from this page copied to the clipboard\". Icons are not copied (\"Clipboard "
+         "does not support Icons\"); when another program takes the clipboard away at once, Orbelane says \"Cannot "
+         "open clipboard\".",
          "Edit, Paste from Clipboard (or its toolbar button) pastes the clipboard's text at the caret of a text view, "
          "replacing its selection (the file itself is not changed), or replaces the picture of a picture page with the "
          "clipboard's picture (\"Image pasted from clipboard\").",
@@ -375,14 +378,16 @@ const THelpTopicText kTopics[] = {
          "Choose how to send, then click \"Send\"; the dialog stays open, so you can send again, until you click "
          "\"Cancel\".",
          "- MAPI Email hands the message with its attachments to your desktop's mail program (through xdg-email), "
-         "where you finish and send it. It needs \"Allow the use of MAPI Email\" in the settings; otherwise \"Orbelane "
-         "Configuration does not allow MAPI email...\".",
+         "where you finish and send it. There is no address book: the recipient must be one plain address, such as "
+         "ann@example.org; anything else is left out and the mail program asks for the address. It needs \"Allow the "
+         "use of MAPI Email\" in the settings; otherwise \"Orbelane Configuration does not allow MAPI email...\".",
          "- Internet SMTP Email sends the message directly to the SMTP server of the settings, from the address given "
          "there, the files attached in MIME form. It needs \"Allow the use of Internet EMail\"; otherwise \"Orbelane "
          "Configuration does not allow Internet Mail...\". On success Orbelane says \"Auto SMTP email sent to:\" with "
          "the recipient and \"(successful)\". Orbelane speaks plain SMTP without log-in or encryption, so the server "
          "must take mail from your machine as it is (a local or relay mail server). A server that does not answer is "
-         "given up after 60 seconds.",
+         "given up after 60 seconds. When a listed file cannot be read, the message goes out without its files and "
+         "Orbelane says \"(failed)\" instead of \"(successful)\".",
          "Without a file in the list Orbelane asks \"Please select or add file(s) to send...\", without a recipient "
          "\"Please enter a recipient for this email...\".",
      }},
@@ -392,12 +397,12 @@ const THelpTopicText kTopics[] = {
      0,
      "",
      {
-         "File, Save an Image as Bitmap saves the picture of the active page: a picture, a decoded image or a screen "
-         "capture. On any other page Orbelane says \"Active page is not an image...\".",
+         "File, Save an Image as Bitmap saves the picture of the active page: a picture, a decoded image, a screen "
+         "capture or a pasted picture. On any other page Orbelane says \"Active page is not an image...\".",
          "The save dialog proposes the page's file name (\"Screen Capture\" on a capture page). The name is used as "
          "you type it, without adding an extension, and the dialog asks before it replaces a file that exists.",
-         "Decoded images and screen captures are saved as BMP files; pictures are saved in their own format, metafiles "
-         "and icons as the bytes that were loaded.",
+         "A BMP, WMF or ICO picture is saved as the bytes that were loaded, unchanged; decoded images, screen "
+         "captures and pasted pictures are saved as BMP files.",
      }},
     {420,
      "Search a Viewed File for Text",
