@@ -1,8 +1,10 @@
 // The main block: the application object, then the program's long-lived windows, then the
 // message loop until the main window closes.
+#include "AboutForm.h"
 #include "Application.h"
 #include "Email.h"
 #include "EmailForm.h"
+#include "HelpForm.h"
 #include "JpegWarningBox.h"
 #include "MailInformationBox.h"
 #include "MainForm.h"
@@ -10,7 +12,9 @@
 #include "RegForm.h"
 #include "RegFormActionEdit.h"
 #include "RegFormAddAction.h"
+#include "ReopenForm.h"
 #include "Settings.h"
+#include "SetupForm.h"
 #include "SetupWizard.h"
 #include "SetupWizardItems.h"
 
@@ -40,6 +44,15 @@ int main(int argc, char** argv)
 
     // The first window created is the main window; the program ends when it closes.
     TMainForm mainForm;
+    // The settings, reopen and about dialogs and the help window live as long as the program.
+    TSetupForm setupForm(&mainForm);
+    TReopenForm reopenForm(&mainForm);
+    TAboutForm aboutForm(&mainForm);
+    THelpForm helpForm;
+    mainForm.SetSetupForm(&setupForm);
+    mainForm.SetReopenForm(&reopenForm);
+    mainForm.SetAboutForm(&aboutForm);
+    mainForm.SetHelpForm(&helpForm);
     mainForm.SetCommandLineFiles(AbsoluteFileNames(arguments, QDir::currentPath()));
     // The association editor with its two dialogs lives as long as the program; the setup
     // wizard is made for its one run.
