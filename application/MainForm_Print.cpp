@@ -35,8 +35,8 @@ using namespace pages;
 
 namespace {
 
-// The print dialog's option bits as the dialog component keeps them.
-constexpr int kPoPrintToFile = 1;
+// The print dialog's option bits as the dialog component keeps them (bit 0, print to file, is
+// not read: the dialog always offers printing to a file).
 constexpr int kPoPageNums = 2;
 constexpr int kPoSelection = 4;
 // Lists and rich text: print to file, page numbers, selection, warning, help.

@@ -233,7 +233,9 @@ bool TRegForm::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     const std::pair<QListWidget*, QMenu*> lists[] = {
         {ui->lstExtensions, PopupMenu1}, {ui->lstAppActions, PopupMenu2}, {ui->lstDirActions, PopupMenu3}};
-    for (const auto& [list, menu] : lists) {
+    for (const auto& entry : lists) {
+        QListWidget* list = entry.first;
+        QMenu* menu = entry.second;
         if (watched != list->viewport())
             continue;
         const auto* mouse = static_cast<QMouseEvent*>(event);
