@@ -173,12 +173,10 @@ void THelpForm::FormShow()
         const int width = ini.ReadInteger(kConfig, QStringLiteral("helpWidth"), 0);
         const int height = ini.ReadInteger(kConfig, QStringLiteral("helpHeight"), 0);
         MoveFrame(QPoint(left != 0 ? left : x(), top));
-        // A size larger than every screen together would only cost memory for the window's
-        // buffers; it is cut to the desktop, as the main window's is.
         const QSize desktop =
             QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualSize() : QSize(width, height);
-        resize(width > 0 ? std::min(width, std::max(this->width(), desktop.width())) : this->width(),
-               height > 0 ? std::min(height, std::max(this->height(), desktop.height())) : this->height());
+        resize(FitToDesktop(width, this->width(), desktop.width()),
+               FitToDesktop(height, this->height(), desktop.height()));
     } else {
         MoveFrame(QPoint(10, 10));
     }

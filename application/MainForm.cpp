@@ -33,15 +33,6 @@ QTimer* MakeOneShotTimer(QObject* owner, const char* name)
     return timer;
 }
 
-// A stored size larger than every screen together would only cost memory for the window's
-// buffers; such a size is cut to the desktop.
-int FitToDesktop(int stored, int layout, int desktop)
-{
-    if (stored <= 0)
-        return layout;
-    return std::min(stored, std::max(layout, desktop));
-}
-
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())

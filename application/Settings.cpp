@@ -30,6 +30,13 @@ void LoadProgramWideSettings(const TRegIniFile& ini)
     AllowInternet = ini.ReadBool(config, QStringLiteral("AllowInternet"), false);
 }
 
+int FitToDesktop(int stored, int layout, int desktop)
+{
+    if (stored <= 0)
+        return layout;
+    return std::min(stored, std::max(layout, desktop));
+}
+
 int FilesToRemember(const TRegIniFile& ini)
 {
     return std::clamp(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("FilesToRemember"), 10), 1, 65535);

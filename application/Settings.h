@@ -34,6 +34,11 @@ void LoadProgramWideSettings(const TRegIniFile& ini);
 // 65535, the most a 16-bit entry count holds.
 int FilesToRemember(const TRegIniFile& ini);
 
+// A stored window width or height as the window takes it: none stored (0 or less) keeps the
+// layout's; a size larger than every screen together would only cost memory for the window's
+// buffers, so it is cut to the desktop (never below the layout's own).
+int FitToDesktop(int stored, int layout, int desktop);
+
 // Command-line arguments as absolute file names, so that the history they end up in stays
 // valid from any folder. Empty arguments name no file and are dropped.
 QStringList AbsoluteFileNames(const QStringList& arguments, const QString& currentDir);
