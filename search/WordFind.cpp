@@ -1,0 +1,111 @@
+#include "WordFind.h"
+
+#include "FileIo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void FoldAscii(std::string& text)
+{
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+}
+
+// Several blocks per read keep the system calls few; the blocks are still searched one by one
+// at their fixed offsets.
+constexpr std::size_t kWordFindReadSize = 16 * kWordFindBlockSize;
+
+}  // namespace
+
+TWordFindScanner::TWordFindScanner(std::string_view text, bool caseSensitive)
+    : text_(text), caseSensitive_(caseSensitive)
+{
+    if (!caseSensitive_)
+        FoldAscii(text_);
+}
+
+void TWordFindScanner::Reset()
+{
+    tail_.clear();
+    base_ = 0;
+}
+
+std::uint64_t TWordFindScanner::Feed(std::span<const std::uint8_t> block)
+{
+    if (text_.empty() || block.empty())
+        return 0;
+    const auto* bytes = reinterpret_cast<const char*>(block.data());
+    const void* zero = std::memchr(bytes, 0, block.size());
+    const std::size_t textLength =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : block.size();
+    std::string_view blockText(bytes, textLength);
+    if (!caseSensitive_) {
+        folded_.assign(blockText);
+        FoldAscii(folded_);
+        blockText = folded_;
+    }
+
+    // A hit that starts in the tail comes before any hit inside the block, so it wins.
+    std::uint64_t hit = 0;
+    if (!tail_.empty()) {
+        joined_ = tail_;
+        joined_.append(blockText.substr(0, text_.size() - 1));
+        const auto at = joined_.find(text_);
+        if (at != std::string::npos)
+            hit = base_ - tail_.size() + at + 1;
+    }
+    if (hit == 0) {
+        const auto at = blockText.find(text_);
+        if (at != std::string_view::npos)
+            hit = base_ + at + 1;
+    }
+
+    // The tail needs at most one byte less than the text: a longer run would hold a whole hit.
+    const std::size_t keep = text_.size() - 1;
+    if (zero) {
+        tail_.clear();
+    } else if (blockText.size() >= keep) {
+        tail_.assign(blockText.substr(blockText.size() - keep));
+    } else {
+        tail_.append(blockText);
+        if (tail_.size() > keep)
+            tail_.erase(0, tail_.size() - keep);
+    }
+    base_ += block.size();
+    return hit;
+}
+
+TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanner, std::uint64_t& position,
+                               const std::function<bool()>& betweenBlocks)
+{
+    position = 0;
+    scanner.Reset();
+    TReadOnlyFile file;
+    if (file.Open(path) != 0)
+        return TWordFindResult::Unreadable;
+    std::vector<std::uint8_t> buffer(kWordFindReadSize);
+    std::int64_t offset = 0;
+    bool first = true;
+    for (;;) {
+        const std::int64_t got = file.ReadAt(offset, buffer.data(), buffer.size());
+        if (got < 0)
+            return TWordFindResult::Unreadable;
+        if (got == 0)
+            return TWordFindResult::NotFound;
+        const auto count = static_cast<std::size_t>(got);
+        for (std::size_t at = 0; at < count; at += kWordFindBlockSize) {
+            if (!first && betweenBlocks && betweenBlocks())
+                return TWordFindResult::Stopped;
+            first = false;
+            const std::size_t length = std::min(kWordFindBlockSize, count - at);
+            position = scanner.Feed(std::span<const std::uint8_t>(buffer.data() + at, length));
+            if (position != 0)
+                return TWordFindResult::Found;
+        }
+        offset += got;
+    }
+}
