@@ -78,7 +78,7 @@ TEST(DayNumbers, EdgesOfTheRange)
         int day, month, year;
     };
     const TCase cases[] = {
-        {0, 1, 1, 1900}, {30, 31, 1, 1900}, {31, 1, 2, 1900}, {58, 28, 2, 1900},
+        {0, 1, 1, 1900},  {30, 31, 1, 1900},   {31, 1, 2, 1900},     {58, 28, 2, 1900},
         {59, 1, 3, 1900}, {36524, 1, 1, 2000}, {36583, 29, 2, 2000}, {65535, 6, 6, 2079},
     };
     for (const TCase& row : cases) {
@@ -110,8 +110,8 @@ TEST(DayNumbers, Texts)
         int day, month, year;
     };
     const TCase cases[] = {
-        {"01/01/00", 1, 1, 2000},  {"12/31/99", 31, 12, 1999}, {"06/06/50", 6, 6, 2050},
-        {"01/01/51", 1, 1, 1951},  {"02/30/97", 2, 3, 1997},   {"13/01/97", 1, 1, 1998},
+        {"01/01/00", 1, 1, 2000},   {"12/31/99", 31, 12, 1999}, {"06/06/50", 6, 6, 2050},
+        {"01/01/51", 1, 1, 1951},   {"02/30/97", 2, 3, 1997},   {"13/01/97", 1, 1, 1998},
         {"00/15/97", 15, 12, 1996}, {"03-10-97", 10, 3, 1997},  {"03x10y97tail", 10, 3, 1997},
     };
     for (const TCase& row : cases) {
@@ -133,12 +133,9 @@ TEST(DayNumbers, TextsThatAreNoNumbers)
         const char* message;
     };
     const TCase cases[] = {
-        {"", "'' is not a valid integer value"},
-        {"1/2/97", "'1/' is not a valid integer value"},
-        {"ab/01/97", "'ab' is not a valid integer value"},
-        {"01/01/9", "'9' is not a valid integer value"},
-        {"01/ 1/97", "' 1' is not a valid integer value"},
-        {"01/01/", "'' is not a valid integer value"},
+        {"", "'' is not a valid integer value"},           {"1/2/97", "'1/' is not a valid integer value"},
+        {"ab/01/97", "'ab' is not a valid integer value"}, {"01/01/9", "'9' is not a valid integer value"},
+        {"01/ 1/97", "' 1' is not a valid integer value"}, {"01/01/", "'' is not a valid integer value"},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.text);

@@ -18,8 +18,7 @@ std::uint64_t FindInBytes(const std::string& content, std::string_view text, boo
     TWordFindScanner scanner(text, caseSensitive);
     for (std::size_t at = 0; at < content.size(); at += kWordFindBlockSize) {
         const std::size_t length = std::min(kWordFindBlockSize, content.size() - at);
-        const auto hit =
-            scanner.Feed(std::span(reinterpret_cast<const std::uint8_t*>(content.data()) + at, length));
+        const auto hit = scanner.Feed(std::span(reinterpret_cast<const std::uint8_t*>(content.data()) + at, length));
         if (hit != 0)
             return hit;
     }
@@ -60,8 +59,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& content)
 // grep's first byte offset of the text (0-based), or -1 when grep finds none.
 long long GrepOffset(const std::filesystem::path& path, const std::string& text, bool caseSensitive)
 {
-    const std::string command = std::string("LC_ALL=C grep -obaF -m1 ") + (caseSensitive ? "" : "-i ") + "-e '" +
-                                text + "' '" + path.string() + "'";
+    const std::string command = std::string("LC_ALL=C grep -obaF -m1 ") + (caseSensitive ? "" : "-i ") + "-e '" + text +
+                                "' '" + path.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -2;
@@ -92,8 +91,8 @@ TEST(WordFind, Blocks)
         {"one byte before the boundary", Placed(2 * b, b - 1, "needle"), "needle", true, b},
         {"starts the second block", Placed(2 * b, b, "needle"), "needle", true, b + 1},
         {"straddles the second boundary", Placed(3 * b, 2 * b - 2, "needle"), "needle", true, 2 * b - 1},
-        {"straddling hit before one in the block", Placed(Placed(2 * b, b - 2, "needle"), b + 100, "needle"),
-         "needle", true, b - 1},
+        {"straddling hit before one in the block", Placed(Placed(2 * b, b - 2, "needle"), b + 100, "needle"), "needle",
+         true, b - 1},
         {"longer than a block, across two boundaries", Placed(4 * b, b - 10, std::string(b + 20, 'q')),
          std::string(b + 20, 'q'), true, b - 9},
         {"long text over a boundary", Placed(2 * b, b - 150, longText), longText, true, b - 149},
@@ -107,10 +106,10 @@ TEST(WordFind, Blocks)
         {"accents found as bytes", Placed(100, 5, "caf\xC3\xA9"), "CAF\xC3\xA9", false, 6},
         {"empty text", Placed(100, 5, "needle"), "", true, 0},
         {"empty file", "", "needle", true, 0},
-        {"after a zero byte in the block", Placed(Placed(b, 10, std::string(1, '\0')), 20, "needle"), "needle",
-         true, 0},
-        {"before a zero byte in the block", Placed(Placed(b, 30, std::string(1, '\0')), 20, "needle"), "needle",
-         true, 21},
+        {"after a zero byte in the block", Placed(Placed(b, 10, std::string(1, '\0')), 20, "needle"), "needle", true,
+         0},
+        {"before a zero byte in the block", Placed(Placed(b, 30, std::string(1, '\0')), 20, "needle"), "needle", true,
+         21},
         {"the block after a zero byte", Placed(Placed(2 * b, 10, std::string(1, '\0')), b + 5, "needle"), "needle",
          true, b + 6},
         {"no join over a zero byte", Placed(Placed(Placed(2 * b, 100, "nee"), 103, std::string(1, '\0')), b, "dle"),
@@ -142,8 +141,8 @@ TEST(WordFind, FilesAgreeWithGrep)
     std::uniform_int_distribution<int> letter('a', 'z');
     const std::string text = "FindMe";
     const std::size_t b = kWordFindBlockSize;
-    const std::vector<std::size_t> offsets = {0, 1, b - 6, b - 5, b - 3, b - 1, b, b + 1, 3 * b - 2, 17 * b - 4,
-                                              20 * b - 6};
+    const std::vector<std::size_t> offsets = {0, 1,     b - 6,     b - 5,      b - 3,     b - 1,
+                                              b, b + 1, 3 * b - 2, 17 * b - 4, 20 * b - 6};
     int index = 0;
     for (const std::size_t offset : offsets) {
         for (const bool present : {true, false}) {
@@ -194,8 +193,7 @@ TEST(WordFind, StopBetweenBlocks)
     TWordFindScanner scanner("needle", true);
     std::uint64_t position = 0;
     int calls = 0;
-    EXPECT_EQ(WordFindInFile(path.string(), scanner, position, [&] { return ++calls == 3; }),
-              TWordFindResult::Stopped);
+    EXPECT_EQ(WordFindInFile(path.string(), scanner, position, [&] { return ++calls == 3; }), TWordFindResult::Stopped);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(WordFindInFile(path.string(), scanner, position, [] { return false; }), TWordFindResult::Found);
     EXPECT_EQ(position, 39 * kWordFindBlockSize + 1);
