@@ -8,11 +8,15 @@
 
 namespace {
 
+unsigned char FoldByte(unsigned char byte)
+{
+    return static_cast<unsigned char>(byte - (static_cast<unsigned char>(byte - 'a') < 26u ? 0x20 : 0));
+}
+
 void FoldAscii(std::string& text)
 {
     for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
+        ch = static_cast<char>(FoldByte(static_cast<unsigned char>(ch)));
 }
 
 // Several blocks per read keep the system calls few; the blocks are still searched one by one
@@ -24,8 +28,38 @@ constexpr std::size_t kWordFindReadSize = 16 * kWordFindBlockSize;
 TWordFindScanner::TWordFindScanner(std::string_view text, bool caseSensitive)
     : text_(text), caseSensitive_(caseSensitive)
 {
-    if (!caseSensitive_)
-        FoldAscii(text_);
+    if (caseSensitive_)
+        return;
+    FoldAscii(text_);
+    // Horspool's shifts over folded bytes: how far the window may move when its last byte is b.
+    skip_.fill(text_.size());
+    for (std::size_t i = 0; i + 1 < text_.size(); ++i)
+        skip_[static_cast<unsigned char>(text_[i])] = text_.size() - 1 - i;
+    for (unsigned byte = 'a'; byte <= 'z'; ++byte)
+        skip_[byte] = skip_[byte - 0x20];
+}
+
+std::size_t TWordFindScanner::Find(std::string_view haystack) const
+{
+    if (caseSensitive_)
+        return haystack.find(text_);
+    const std::size_t length = text_.size();
+    if (haystack.size() < length)
+        return std::string_view::npos;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(haystack.data());
+    const auto* pattern = reinterpret_cast<const unsigned char*>(text_.data());
+    for (std::size_t at = 0; at + length <= haystack.size();) {
+        const unsigned char last = bytes[at + length - 1];
+        if (FoldByte(last) == pattern[length - 1]) {
+            std::size_t i = 0;
+            while (i + 1 < length && FoldByte(bytes[at + i]) == pattern[i])
+                ++i;
+            if (i + 1 >= length)
+                return at;
+        }
+        at += skip_[last];
+    }
+    return std::string_view::npos;
 }
 
 void TWordFindScanner::Reset()
@@ -43,23 +77,18 @@ std::uint64_t TWordFindScanner::Feed(std::span<const std::uint8_t> block)
     const std::size_t textLength =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : block.size();
     std::string_view blockText(bytes, textLength);
-    if (!caseSensitive_) {
-        folded_.assign(blockText);
-        FoldAscii(folded_);
-        blockText = folded_;
-    }
 
     // A hit that starts in the tail comes before any hit inside the block, so it wins.
     std::uint64_t hit = 0;
     if (!tail_.empty()) {
         joined_ = tail_;
         joined_.append(blockText.substr(0, text_.size() - 1));
-        const auto at = joined_.find(text_);
-        if (at != std::string::npos)
+        const auto at = Find(joined_);
+        if (at != std::string_view::npos)
             hit = base_ - tail_.size() + at + 1;
     }
     if (hit == 0) {
-        const auto at = blockText.find(text_);
+        const auto at = Find(blockText);
         if (at != std::string_view::npos)
             hit = base_ + at + 1;
     }

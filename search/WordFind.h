@@ -7,6 +7,7 @@
 // bytes that are not neighbours in the file never join into a hit. The search text is UTF-8
 // bytes of any length; without case sensitivity only a-z and A-Z fold.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,11 +29,14 @@ public:
     std::uint64_t Feed(std::span<const std::uint8_t> block);
 
 private:
+    // The offset of the first occurrence of the text, or npos.
+    std::size_t Find(std::string_view haystack) const;
+
     std::string text_;
     bool caseSensitive_ = false;
     std::string tail_;
     std::string joined_;
-    std::string folded_;
+    std::array<std::size_t, 256> skip_{};
     std::uint64_t base_ = 0;
 };
 
