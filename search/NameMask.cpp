@@ -24,6 +24,18 @@ std::size_t NextCharacter(std::string_view text, std::size_t pos)
     return pos;
 }
 
+// After a "*" followed by a plain character, the star's run can only end where the name has that
+// character: skip straight there.
+std::size_t SkipToLiteral(std::string_view mask, std::size_t m, std::string_view name, std::size_t n)
+{
+    if (m >= mask.size() || mask[m] == '*' || mask[m] == '?')
+        return n;
+    const char wanted = FoldAscii(mask[m]);
+    while (n < name.size() && FoldAscii(name[n]) != wanted)
+        ++n;
+    return n;
+}
+
 }  // namespace
 
 bool MatchesNameMask(std::string_view mask, std::string_view name)
@@ -41,6 +53,7 @@ bool MatchesNameMask(std::string_view mask, std::string_view name)
     while (n < name.size()) {
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
+            n = SkipToLiteral(mask, m, name, n);
             starName = n;
         } else if (m < mask.size() && mask[m] == '?') {
             ++m;
@@ -50,7 +63,7 @@ bool MatchesNameMask(std::string_view mask, std::string_view name)
             ++n;
         } else if (starMask != std::string_view::npos) {
             m = starMask + 1;
-            starName = NextCharacter(name, starName);
+            starName = SkipToLiteral(mask, m, name, NextCharacter(name, starName));
             n = starName;
         } else {
             return false;
