@@ -198,3 +198,51 @@ TEST(WordFind, StopBetweenBlocks)
     EXPECT_EQ(WordFindInFile(path.string(), scanner, position, [] { return false; }), TWordFindResult::Found);
     EXPECT_EQ(position, 39 * kWordFindBlockSize + 1);
 }
+
+TEST(WordFind, AgreesWithAPlainSearchOverVisibleBytes)
+{
+    // A byte is searched when no zero byte comes before it in its block; a hit must lie wholly on
+    // such bytes. Contents of few letters and rare zeros make many near misses at the block edges.
+    std::mt19937 random(29);
+    const std::size_t b = kWordFindBlockSize;
+    const auto fold = [](char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 0x20) : ch; };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3 * b + 100)(random);
+        std::string content(size, 'a');
+        for (char& ch : content) {
+            const int pick = std::uniform_int_distribution<int>(0, 999)(random);
+            ch = pick == 0 ? '\0' : "abAB"[pick % 4];
+        }
+        const std::size_t length = std::uniform_int_distribution<std::size_t>(1, round % 10 == 0 ? 5000 : 8)(random);
+        std::string text(length, 'a');
+        for (char& ch : text)
+            ch = "abAB"[std::uniform_int_distribution<int>(0, 3)(random)];
+        if (size >= length && round % 2 == 0) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, size - length)(random);
+            content.replace(at, length, text);
+        }
+        const bool caseSensitive = round % 3 != 0;
+
+        std::vector<bool> visible(size);
+        for (std::size_t block = 0; block < size; block += b) {
+            bool seenZero = false;
+            for (std::size_t i = block; i < std::min(size, block + b); ++i) {
+                seenZero = seenZero || content[i] == '\0';
+                visible[i] = !seenZero;
+            }
+        }
+        std::uint64_t expected = 0;
+        for (std::size_t at = 0; at + length <= size && expected == 0; ++at) {
+            bool match = true;
+            for (std::size_t i = 0; i < length && match; ++i) {
+                const char x = caseSensitive ? content[at + i] : fold(content[at + i]);
+                const char y = caseSensitive ? text[i] : fold(text[i]);
+                match = visible[at + i] && x == y;
+            }
+            if (match)
+                expected = at + 1;
+        }
+        EXPECT_EQ(FindInBytes(content, text, caseSensitive), expected);
+    }
+}
