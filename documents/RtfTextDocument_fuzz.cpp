@@ -2,28 +2,12 @@
 // with their pictures decoded, without fault, in bounded time and memory.
 #include "RtfTextDocument.h"
 
-#include <QGuiApplication>
+#include "FuzzApplication.h"
+
 #include <QTextDocument>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void App()
-{
-    static int argc = 1;
-    static char name[] = "rtf_document_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-
-}  // namespace
 
 // Laying text out loads the system's font configuration once, which keeps its caches to the
 // end of the process; those are not leaks of ours.
@@ -34,7 +18,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    App();
+    FuzzApplication();
     TRtfDocument doc;
     ReadRtf({data, size}, doc, RtfDecodeCodePageByte);
     QTextDocument document;

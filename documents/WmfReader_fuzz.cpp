@@ -3,28 +3,12 @@
 #include "WmfPlayer.h"
 #include "WmfReader.h"
 
-#include <QGuiApplication>
+#include "FuzzApplication.h"
+
 #include <QImage>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-QGuiApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "wmf_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
-
-}  // namespace
 
 // Text playback loads the system's font configuration once, which keeps its caches to the end
 // of the process; those are not leaks of ours.
@@ -35,7 +19,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    App();
+    FuzzApplication();
     const std::span<const std::uint8_t> bytes(data, size);
     TWmfFile file;
     ReadWmf(bytes, file);

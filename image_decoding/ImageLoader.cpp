@@ -143,6 +143,23 @@ TImageKind ReaderKindOf(std::string_view extension)
     return kind;
 }
 
+// One load after the shared start: the state cleared, the input named by prepare, the reader
+// run, and the input the caller lent forgotten again.
+template <class TPrepare>
+TPackedDib RunLoad(TImageKind kind, bool intoMemory, TPrepare&& prepare)
+{
+    gLoadBusy = true;
+    ClearLoadState();
+    prepare();
+    LoadIntoMemory = intoMemory;
+    TPackedDib result = RunReader(kind);
+    gLoad.GivenBytes = nullptr;
+    gLoad.GivenSize = 0;
+    gLoad.GivenSource = nullptr;
+    gLoadBusy = false;
+    return result;
+}
+
 }  // namespace
 
 TPackedDib LoadImageDib(const char* fileName, std::int32_t loadIntoMemory)
@@ -158,13 +175,7 @@ TPackedDib LoadImageDib(const char* fileName, std::int32_t loadIntoMemory)
     const TImageKind kind = ReaderKindOf(ExtensionOfName(name));
     if (kind == ikUnknown)
         return nullptr;
-    gLoadBusy = true;
-    ClearLoadState();
-    gLoad.FileName = name;
-    LoadIntoMemory = loadIntoMemory != 0;
-    TPackedDib result = RunReader(kind);
-    gLoadBusy = false;
-    return result;
+    return RunLoad(kind, loadIntoMemory != 0, [&] { gLoad.FileName = name; });
 }
 
 TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::string_view extension)
@@ -174,18 +185,12 @@ TPackedDib LoadImageDibFromBytes(std::span<const std::uint8_t> bytes, std::strin
     const TImageKind kind = ReaderKindOf(extension);
     if (kind == ikUnknown)
         return nullptr;
-    gLoadBusy = true;
-    ClearLoadState();
-    gLoad.FileName = std::string("memory") + std::string(extension);
-    gLoad.FromGivenBytes = true;
-    gLoad.GivenBytes = bytes.data();
-    gLoad.GivenSize = bytes.size();
-    LoadIntoMemory = true;
-    TPackedDib result = RunReader(kind);
-    gLoad.GivenBytes = nullptr;
-    gLoad.GivenSize = 0;
-    gLoadBusy = false;
-    return result;
+    return RunLoad(kind, true, [&] {
+        gLoad.FileName = std::string("memory") + std::string(extension);
+        gLoad.FromGivenBytes = true;
+        gLoad.GivenBytes = bytes.data();
+        gLoad.GivenSize = bytes.size();
+    });
 }
 
 TPackedDib LoadImageDibFromSource(const TByteSource& source, std::string_view extension, bool wholeSourceFirst)
@@ -195,15 +200,10 @@ TPackedDib LoadImageDibFromSource(const TByteSource& source, std::string_view ex
     const TImageKind kind = ReaderKindOf(extension);
     if (kind == ikUnknown)
         return nullptr;
-    gLoadBusy = true;
-    ClearLoadState();
-    gLoad.FileName = std::string("source") + std::string(extension);
-    gLoad.GivenSource = &source;
-    LoadIntoMemory = wholeSourceFirst;
-    TPackedDib result = RunReader(kind);
-    gLoad.GivenSource = nullptr;
-    gLoadBusy = false;
-    return result;
+    return RunLoad(kind, wholeSourceFirst, [&] {
+        gLoad.FileName = std::string("source") + std::string(extension);
+        gLoad.GivenSource = &source;
+    });
 }
 
 void FreeImageDib(TPackedDib dib)
