@@ -11,6 +11,7 @@
 //                          panels, the view commands, the refresh, record length and break byte
 //   MainForm.ui            the layout: toolbar, tool panels, page control, menus, status bar
 //   MainForm_Pages_p.h     what pages and views share: the hidden state controls, child walks
+//   MainForm_Search.cpp    the search page's panels (SearchPanels.h) in the first page
 
 #include "ViewKinds.h"
 
@@ -31,6 +32,7 @@ class TTrayIcon;
 class QPixmap;
 class TExtlistView;
 class TRichEdit;
+class TSearchPanels;
 class TZipFileReader;
 struct ZipFile;
 
@@ -225,6 +227,15 @@ private:  // tray and window state
     bool minimizing_ = false;
     bool destroyed_ = false;
     bool closeQueried_ = false;  // the close query ran and let the window close
+
+public:  // the search page (MainForm_Search.cpp)
+    TSearchPanels* SearchPanels() const { return searchPanels_; }
+
+private:  // the search page
+    void CreateSearchPanels();
+    void SearchFormShow();
+    void StopSearchOnClose();
+    TSearchPanels* searchPanels_ = nullptr;
 
 private:  // start-up files, the other windows and the test seams
     QStringList commandLineFiles_;

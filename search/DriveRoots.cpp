@@ -16,8 +16,7 @@ std::string Unescape(std::string_view text)
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto octal = [](char c) { return c >= '0' && c <= '7'; };
-        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) &&
-            octal(text[i + 3])) {
+        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) && octal(text[i + 3])) {
             result += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
             i += 3;
             continue;
@@ -55,12 +54,40 @@ bool UnderFolder(std::string_view path, std::string_view folder)
 
 bool IsPseudoType(std::string_view type)
 {
-    static constexpr std::string_view kPseudo[] = {
-        "proc",       "sysfs",     "devtmpfs",   "devpts",      "cgroup",      "cgroup2",  "tracefs",
-        "debugfs",    "securityfs", "squashfs",  "overlay",     "aufs",        "mqueue",   "hugetlbfs",
-        "pstore",     "bpf",        "configfs",  "fusectl",     "binfmt_misc", "autofs",   "efivarfs",
-        "rpc_pipefs", "nsfs",       "selinuxfs", "ramfs",       "devfs",       "nfsd",     "rootfs",
-        "fuse.portal", "fuse.gvfsd-fuse", "fuse.fuse-overlayfs", "fuse.lxcfs", "fuse.snapfuse", "erofs"};
+    static constexpr std::string_view kPseudo[] = {"proc",
+                                                   "sysfs",
+                                                   "devtmpfs",
+                                                   "devpts",
+                                                   "cgroup",
+                                                   "cgroup2",
+                                                   "tracefs",
+                                                   "debugfs",
+                                                   "securityfs",
+                                                   "squashfs",
+                                                   "overlay",
+                                                   "aufs",
+                                                   "mqueue",
+                                                   "hugetlbfs",
+                                                   "pstore",
+                                                   "bpf",
+                                                   "configfs",
+                                                   "fusectl",
+                                                   "binfmt_misc",
+                                                   "autofs",
+                                                   "efivarfs",
+                                                   "rpc_pipefs",
+                                                   "nsfs",
+                                                   "selinuxfs",
+                                                   "ramfs",
+                                                   "devfs",
+                                                   "nfsd",
+                                                   "rootfs",
+                                                   "fuse.portal",
+                                                   "fuse.gvfsd-fuse",
+                                                   "fuse.fuse-overlayfs",
+                                                   "fuse.lxcfs",
+                                                   "fuse.snapfuse",
+                                                   "erofs"};
     return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
 }
 
@@ -70,8 +97,8 @@ TDriveType TypeOfMount(std::string_view type, std::string_view source, std::stri
         return TDriveType::RamDisk;
     if (type == "iso9660" || type == "udf")
         return TDriveType::CdRom;
-    static constexpr std::string_view kRemote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph",
-                                                   "glusterfs", "fuse.sshfs", "davfs", "fuse.rclone"};
+    static constexpr std::string_view kRemote[] = {"nfs", "nfs4", "cifs",      "smb3",       "smbfs", "9p",
+                                                   "afs", "ceph", "glusterfs", "fuse.sshfs", "davfs", "fuse.rclone"};
     if (std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote))
         return TDriveType::Remote;
     if (UnderFolder(path, "/media") || UnderFolder(path, "/run/media") || UnderFolder(path, "/mnt/usb") ||
@@ -137,7 +164,7 @@ std::vector<TDriveRoot> SystemDriveRoots()
     if (file)
         text << file.rdbuf();
     return DriveRootsFromMountInfo(text.str(), [](const std::string& path) {
-        struct stat info{};
+        struct stat info {};
         return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     });
 }

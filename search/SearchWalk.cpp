@@ -8,6 +8,7 @@
 #include <sys/statfs.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ bool ListDirectory(const std::string& dir, std::vector<TListedName>& files, std:
             files.push_back(std::move(listed));
         else if (entry->d_type == DT_UNKNOWN) {
             // The type comes from stat; a directory then goes with the subdirectories.
-            struct stat info{};
+            struct stat info {};
             const std::string full = dir + listed.name;
             if (lstat(full.c_str(), &info) != 0)
                 continue;
@@ -88,7 +89,7 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
                 break;
             }
             full = dir + file.name;
-            struct stat info{};
+            struct stat info {};
             // stat follows a link: a link to a regular file is that file.
             if (stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
@@ -116,7 +117,7 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
         if (sub.name.empty() || sub.name[0] == '.')
             continue;
         const std::string path = dir + sub.name + "/";
-        struct stat info{};
+        struct stat info {};
         if (lstat((dir + sub.name).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             continue;
         if (info.st_dev != state.device)
@@ -131,6 +132,51 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
 
 }  // namespace
 
+namespace {
+
+// Calls found for each subdirectory the trees show until it returns false.
+void ForEachSubdirectory(const std::string& path, const std::function<bool(const char* name)>& found)
+{
+    DIR* handle = opendir(path.c_str());
+    if (!handle)
+        return;
+    const std::string folder = AppendBackslash(path);
+    while (const dirent* entry = readdir(handle)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isDirectory = lstat((folder + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isDirectory && !found(entry->d_name))
+            break;
+    }
+    closedir(handle);
+}
+
+}  // namespace
+
+std::vector<std::string> SubdirectoryNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    ForEachSubdirectory(path, [&](const char* name) {
+        names.emplace_back(name);
+        return true;
+    });
+    return names;
+}
+
+bool HasSubdirectories(const std::string& path)
+{
+    bool any = false;
+    ForEachSubdirectory(path, [&](const char*) {
+        any = true;
+        return false;
+    });
+    return any;
+}
+
 std::string AppendBackslash(std::string_view s)
 {
     std::string result(s);
@@ -142,17 +188,16 @@ std::string AppendBackslash(std::string_view s)
 void SearchDirectory(const std::string& dir, std::string_view mask, TSearchWalkHost& host)
 {
     TWalkState state{mask, host, 0, true, {}, false};
-    struct stat info{};
+    struct stat info {};
     if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         try {
             host.EnterDirectory(dir);
-        } catch (...) {
-        }
+        } catch (...) {}
         return;
     }
     state.device = info.st_dev;
     state.visited.insert({info.st_dev, info.st_ino});
-    struct statfs fs{};
+    struct statfs fs {};
     if (statfs(dir.c_str(), &fs) == 0) {
         const long type = static_cast<long>(fs.f_type);
         state.contentsReadable =

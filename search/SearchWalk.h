@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TWalkEntry {
     const std::string* directory = nullptr;  // ends in "/"
@@ -43,6 +44,12 @@ public:
 
 // S followed by "/" unless it already ends in one. Callers pass a non-empty text.
 std::string AppendBackslash(std::string_view s);
+
+// The subdirectories a drive tree shows under a folder, in the listing's order: no links, no
+// hidden folders, no "." and "..". Empty when the folder cannot be listed.
+std::vector<std::string> SubdirectoryNames(const std::string& path);
+// Whether the folder has at least one of them; stops at the first.
+bool HasSubdirectories(const std::string& path);
 
 // Walks from dir (ending in "/"). An exception the host throws ends the work of the directory
 // it came from; the walk goes on with the next subdirectory of its parent.

@@ -107,7 +107,8 @@ protected:
         const char* exts[] = {".txt", ".TXT", ".c", "", ".tar.gz", ".Txt"};
         std::vector<fs::path> dirs{root_};
         for (int i = 0; i < 12; ++i) {
-            fs::path dir = dirs[rng() % dirs.size()] / (i % 5 == 4 ? ".hidden" + std::to_string(i) : "d" + std::to_string(i) + ".x");
+            fs::path dir = dirs[rng() % dirs.size()] /
+                           (i % 5 == 4 ? ".hidden" + std::to_string(i) : "d" + std::to_string(i) + ".x");
             fs::create_directories(dir);
             dirs.push_back(dir);
         }
@@ -139,12 +140,13 @@ TEST_F(SearchWalkTest, FileFindListsWhatFindListsOnAGeneratedTree)
         const char* findName;
     };
     // find's -iname "*.*" needs a dot; the mask "*.*" matches every name.
-    for (const TCase& row : {TCase{"*.*", "-name '*'"}, TCase{"*.txt", "-iname '*.txt'"}, TCase{"f1?.c", "-iname 'f1?.c'"},
-                             TCase{"*", "-name '*'"}}) {
+    for (const TCase& row : {TCase{"*.*", "-name '*'"}, TCase{"*.txt", "-iname '*.txt'"},
+                             TCase{"f1?.c", "-iname 'f1?.c'"}, TCase{"*", "-name '*'"}}) {
         SCOPED_TRACE(row.mask);
         TCollectingHost host;
         SearchDirectory(Root(), row.mask, host);
-        const std::string command = "cd '" + Root() + "' && find \"$PWD/\" -xdev -mindepth 1 -type d -name '.*' -prune -o -xtype f " +
+        const std::string command = "cd '" + Root() +
+                                    "' && find \"$PWD/\" -xdev -mindepth 1 -type d -name '.*' -prune -o -xtype f " +
                                     row.findName + " -print | sed 's|//|/|'";
         const std::vector<std::string> expected = Lines(command);
         EXPECT_GT(expected.size(), 1u);
@@ -163,8 +165,10 @@ TEST_F(SearchWalkTest, WordFindAgreesWithGrep)
         SearchDirectory(Root(), "*.*", host);
         // The files grep finds, each with its first match (grep counts from 0, Word Find from 1).
         const std::string flags = caseSensitive ? "" : "i";
-        const std::vector<std::string> found = Lines("cd '" + Root() + "' && find \"$PWD/\" -xdev -mindepth 1 -type d -name '.*' -prune -o -xtype f -print | sed 's|//|/|' | " +
-                                                     "LC_ALL=C xargs grep -lF" + flags + " Needle");
+        const std::vector<std::string> found = Lines(
+            "cd '" + Root() +
+            "' && find \"$PWD/\" -xdev -mindepth 1 -type d -name '.*' -prune -o -xtype f -print | sed 's|//|/|' | " +
+            "LC_ALL=C xargs grep -lF" + flags + " Needle");
         std::vector<std::string> expected;
         std::string names;
         for (const std::string& file : found)
@@ -177,7 +181,8 @@ TEST_F(SearchWalkTest, WordFindAgreesWithGrep)
         EXPECT_EQ(Sorted(host.wordHits), Sorted(expected));
         // grep -r over the same tree lists the same files: it too enters hidden folders, so
         // only the names the walk searched count.
-        const std::vector<std::string> grepR = Lines("cd '" + Root() + "' && LC_ALL=C grep -rlF" + flags + " Needle \"$PWD/\" | sed 's|//|/|'");
+        const std::vector<std::string> grepR =
+            Lines("cd '" + Root() + "' && LC_ALL=C grep -rlF" + flags + " Needle \"$PWD/\" | sed 's|//|/|'");
         std::set<std::string> grepSet(grepR.begin(), grepR.end());
         for (const std::string& file : found)
             EXPECT_TRUE(grepSet.count(file) || file.find("link.txt") != std::string::npos) << file;
@@ -220,7 +225,10 @@ TEST_F(SearchWalkTest, HostileTreesNeitherHangNorCrash)
     std::string relative;
     for (int i = 0; i < 1500; ++i)
         relative += "d/";
-    ASSERT_EQ(std::system(("cd '" + root_.string() + "' && mkdir -p " + relative + " && touch " + relative + "bottom.txt").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + root_.string() + "' && mkdir -p " + relative + " && touch " + relative + "bottom.txt").c_str()),
+        0);
     fs::create_directories(root_ / "locked");
     WriteFile(root_ / "locked" / "inside.txt", "x");
     chmod((root_ / "locked").c_str(), 0);
@@ -269,16 +277,18 @@ TEST(DriveRoots, FromMountTables)
     const std::vector<TCase> cases = {
         {"empty table", "", {" (/)"}, {TDriveType::Fixed}},
         {"pseudo file systems left out",
-         line("/", "/", "ext4", "/dev/sda1") + line("/", "/proc", "proc", "proc") + line("/", "/sys", "sysfs", "sysfs") +
-             line("/", "/dev", "devtmpfs", "udev") + line("/", "/dev/pts", "devpts", "devpts") +
-             line("/", "/sys/fs/cgroup", "cgroup2", "cgroup2") + line("/", "/snap/core/1", "squashfs", "/dev/loop0") +
+         line("/", "/", "ext4", "/dev/sda1") + line("/", "/proc", "proc", "proc") +
+             line("/", "/sys", "sysfs", "sysfs") + line("/", "/dev", "devtmpfs", "udev") +
+             line("/", "/dev/pts", "devpts", "devpts") + line("/", "/sys/fs/cgroup", "cgroup2", "cgroup2") +
+             line("/", "/snap/core/1", "squashfs", "/dev/loop0") +
              line("/", "/var/lib/docker/x", "overlay", "overlay") + line("/", "/run", "tmpfs", "tmpfs") +
              line("/", "/run/user/1000", "tmpfs", "tmpfs"),
          {" (/)"},
          {TDriveType::Fixed}},
         {"sorted by path with types",
-         line("/", "/tmp", "tmpfs", "tmpfs") + line("/", "/", "ext4", "/dev/sda1") + line("/", "/home", "ext4", "/dev/sda2") +
-             line("/", "/mnt/nas", "nfs4", "nas:/x") + line("/", "/media/cd", "iso9660", "/dev/sr0") +
+         line("/", "/tmp", "tmpfs", "tmpfs") + line("/", "/", "ext4", "/dev/sda1") +
+             line("/", "/home", "ext4", "/dev/sda2") + line("/", "/mnt/nas", "nfs4", "nas:/x") +
+             line("/", "/media/cd", "iso9660", "/dev/sr0") +
              line("/", "/run/media/me/USB\\040STICK", "vfat", "/dev/sdb1"),
          {" (/)", " (/home)", " (/media/cd)", " (/mnt/nas)", " (/run/media/me/USB STICK)", " (/tmp)"},
          {TDriveType::Fixed, TDriveType::Fixed, TDriveType::CdRom, TDriveType::Remote, TDriveType::Removable,
@@ -288,13 +298,15 @@ TEST(DriveRoots, FromMountTables)
              line("/srv/work", "/work", "ext4", "/dev/sda1"),
          {" (/)", " (/work)"},
          {TDriveType::Fixed, TDriveType::Fixed}},
-        {"short and odd lines skipped", "garbage\n1 2 3\n" + line("/", "relative", "ext4", "x") + "1 2 3 4 5 6 7 8\n",
+        {"short and odd lines skipped",
+         "garbage\n1 2 3\n" + line("/", "relative", "ext4", "x") + "1 2 3 4 5 6 7 8\n",
          {" (/)"},
          {TDriveType::Fixed}},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const auto roots = DriveRootsFromMountInfo(row.table, [](const std::string& path) { return path != "/etc/hosts"; });
+        const auto roots =
+            DriveRootsFromMountInfo(row.table, [](const std::string& path) { return path != "/etc/hosts"; });
         std::vector<std::string> texts;
         std::vector<TDriveType> types;
         for (const TDriveRoot& root : roots) {
