@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QShortcutEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <qdrawutil.h>
@@ -93,6 +94,19 @@ public:
     ~TQuietDecode() { InstallJpegWarningBox(); }
     TQuietDecode(const TQuietDecode&) = delete;
     TQuietDecode& operator=(const TQuietDecode&) = delete;
+};
+
+// Right-aligned columns (the sizes and positions) of the sortable lists.
+class TRightAlignedDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
 };
 
 }  // namespace
@@ -261,7 +275,9 @@ private:
             return Pump();
         };
         lastBlockPump_ = clock_.elapsed();
-        if (WordFindInFile(full, *scanner_, position, betweenBlocks) != TWordFindResult::Found || !panels_)
+        if (WordFindInFileAt(entry.directoryFd, std::string(entry.name), *scanner_, position, betweenBlocks) !=
+                TWordFindResult::Found ||
+            !panels_)
             return;
         Ui::TSearchPanels& ui = *panels_->ui;
         if (quick_) {
@@ -372,6 +388,12 @@ TSearchPanels::TSearchPanels(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->ExtlistView1->setHeaderLabels({QStringLiteral("FileName"), QStringLiteral("Compressed Size"),
                                        QStringLiteral("Original Size"), QStringLiteral("Date Time"),
                                        QStringLiteral("Zip file Path")});
+    auto* right = new TRightAlignedDelegate(this);
+    ui->ListView2->setItemDelegateForColumn(2, right);
+    ui->ListView1->setItemDelegateForColumn(1, right);
+    ui->ListView1->setItemDelegateForColumn(3, right);
+    ui->ExtlistView1->setItemDelegateForColumn(1, right);
+    ui->ExtlistView1->setItemDelegateForColumn(2, right);
     struct TFilter {
         const char* text;
         const char* mask;

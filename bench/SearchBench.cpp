@@ -2,16 +2,79 @@
 //   --mask MASK NAMES   counts the lines of NAMES (one file name a line) that the name mask matches
 //   --word TEXT FILE    prints the 1-based offset of TEXT's first occurrence in FILE (0: none)
 //   --iword TEXT FILE   the same without case sensitivity
+//   --find DIR MASK     File Find over a tree, headless: the walk, the criteria test, a message
+//                       pump as the page runs it and a row a hit; prints the hit count
+//   --grep DIR TEXT     Word Find over a tree the same way; prints the count of files hit
+#include "DayNumbers.h"
 #include "NameMask.h"
+#include "SearchCriteria.h"
+#include "SearchWalk.h"
 #include "WordFind.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+namespace {
+
+// What the page's host does per file, without widgets: rows are kept as the cells' texts.
+class TBenchHost : public TSearchWalkHost {
+public:
+    explicit TBenchHost(const char* word) : scanner_(word ? word : "", true), word_(word != nullptr) { clock_.start(); }
+    void EnterDirectory(const std::string& directory) override { directory_ = QString::fromStdString(directory); }
+    bool Pump() override
+    {
+        if (clock_.elapsed() - lastPump_ >= 10) {
+            QCoreApplication::processEvents();
+            lastPump_ = clock_.elapsed();
+        }
+        return false;
+    }
+    void FileEntry(const TWalkEntry& entry) override
+    {
+        if (!FileMatchesCriteria(criteria_, entry.size, 0, 0))
+            return;
+        std::uint64_t position = 0;
+        if (word_) {
+            scanner_.Reset();
+            if (WordFindInFileAt(entry.directoryFd, std::string(entry.name), scanner_, position) !=
+                TWordFindResult::Found)
+                return;
+        }
+        rows_.push_back(QStringList{QString::fromStdString(std::string(entry.name)), QString::number(position),
+                                    QString::number(entry.size), directory_});
+    }
+    bool DescendIntoSubdirectories() override { return true; }
+    std::size_t Hits() const { return rows_.size(); }
+
+private:
+    TSearchCriteria criteria_;
+    TWordFindScanner scanner_;
+    bool word_;
+    QElapsedTimer clock_;
+    qint64 lastPump_ = 0;
+    QString directory_;
+    std::vector<QStringList> rows_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && (std::strcmp(argv[1], "--find") == 0 || std::strcmp(argv[1], "--grep") == 0)) {
+        QCoreApplication app(argc, argv);
+        const bool grep = std::strcmp(argv[1], "--grep") == 0;
+        TBenchHost host(grep ? argv[3] : nullptr);
+        SearchDirectory(AppendBackslash(argv[2]), grep ? "*.*" : argv[3], host);
+        std::printf("%zu\n", host.Hits());
+        return 0;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: search_bench --mask MASK NAMES | --word|--iword TEXT FILE\n");
         return 2;

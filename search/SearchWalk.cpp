@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -21,11 +22,6 @@ constexpr long kSysfsMagic = 0x62656572;
 constexpr long kDebugfsMagic = 0x64626720;
 constexpr long kTracefsMagic = 0x74726163;
 
-struct TListedName {
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
-};
-
 struct TWalkState {
     std::string_view mask;
     TSearchWalkHost& host;
@@ -35,67 +31,98 @@ struct TWalkState {
     bool stopped = false;
 };
 
-// Reads every name of the directory and closes it again; false when it cannot be listed.
-bool ListDirectory(const std::string& dir, std::vector<TListedName>& files, std::vector<TListedName>& dirs)
+struct TListedDirectory {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct TListedFile {
+    std::string name;
+    std::int64_t size = 0;
+    std::time_t lastWrite = 0;
+};
+
+// Reads the directory: the regular files (and links to them) that pass the mask with their
+// size and date, and the subdirectories to enter; returns it still open. Names are looked up
+// relative to the open directory, which spares the system a walk along the whole path per
+// entry. Null when it cannot be listed.
+DIR* ListDirectory(const std::string& dir, std::string_view mask, std::vector<TListedFile>& files,
+                   std::vector<TListedDirectory>& dirs)
 {
-    DIR* handle = opendir(dir.c_str());
-    if (!handle)
-        return false;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* handle = fdopendir(fd);
+    if (!handle) {
+        close(fd);
+        return nullptr;
+    }
     while (const dirent* entry = readdir(handle)) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..")
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        TListedName listed{std::string(name), entry->d_type};
-        if (entry->d_type == DT_DIR)
-            dirs.push_back(std::move(listed));
-        else if (entry->d_type == DT_REG || entry->d_type == DT_LNK)
-            files.push_back(std::move(listed));
-        else if (entry->d_type == DT_UNKNOWN) {
-            // The type comes from stat; a directory then goes with the subdirectories.
-            struct stat info {};
-            const std::string full = dir + listed.name;
-            if (lstat(full.c_str(), &info) != 0)
+        unsigned char type = entry->d_type;
+        struct stat info {};
+        bool haveInfo = false;
+        if (type == DT_UNKNOWN) {
+            if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            if (S_ISDIR(info.st_mode)) {
-                listed.type = DT_DIR;
-                dirs.push_back(std::move(listed));
-            } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
-                listed.type = S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
-                files.push_back(std::move(listed));
-            }
+            haveInfo = true;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : 0;
+        }
+        if (type == DT_DIR) {
+            // Hidden directories are not entered.
+            if (name[0] == '.')
+                continue;
+            if (!haveInfo && fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISDIR(info.st_mode))
+                dirs.push_back({name, info.st_dev, info.st_ino});
+        } else if (type == DT_REG || type == DT_LNK) {
+            if (!MatchesNameMask(mask, name))
+                continue;
+            // Following a link: a link to a regular file is that file.
+            if ((type == DT_LNK || !haveInfo) && fstatat(fd, name, &info, 0) != 0)
+                continue;
+            if (S_ISREG(info.st_mode))
+                files.push_back({name, static_cast<std::int64_t>(info.st_size), info.st_mtime});
         }
     }
-    closedir(handle);
-    return true;
+    return handle;
 }
+
+// Closes the directory when the walk leaves its files, by return or exception.
+struct TDirectoryCloser {
+    DIR* handle = nullptr;
+    ~TDirectoryCloser()
+    {
+        if (handle)
+            closedir(handle);
+    }
+};
 
 void WalkDirectory(const std::string& dir, TWalkState& state)
 {
-    std::vector<TListedName> files;
-    std::vector<TListedName> dirs;
+    std::vector<TListedFile> files;
+    std::vector<TListedDirectory> dirs;
     try {
         state.host.EnterDirectory(dir);
-        if (!ListDirectory(dir, files, dirs))
+        const TDirectoryCloser open{ListDirectory(dir, state.mask, files, dirs)};
+        if (!open.handle)
             return;
         TWalkEntry entry;
         entry.directory = &dir;
+        entry.directoryFd = dirfd(open.handle);
         entry.contentsReadable = state.contentsReadable;
-        std::string full;
-        for (const TListedName& file : files) {
-            if (!MatchesNameMask(state.mask, file.name))
-                continue;
+        for (const TListedFile& file : files) {
             if (state.host.Pump()) {
                 state.stopped = true;
                 break;
             }
-            full = dir + file.name;
-            struct stat info {};
-            // stat follows a link: a link to a regular file is that file.
-            if (stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-                continue;
             entry.name = file.name;
-            entry.size = static_cast<std::int64_t>(info.st_size);
-            entry.lastWrite = info.st_mtime;
+            entry.size = file.size;
+            entry.lastWrite = file.lastWrite;
             state.host.FileEntry(entry);
         }
         if (state.stopped || !state.host.DescendIntoSubdirectories())
@@ -104,7 +131,8 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
         // The work of this directory ends; its parent goes on with its next subdirectory.
         return;
     }
-    for (const TListedName& sub : dirs) {
+    std::string path;
+    for (const TListedDirectory& sub : dirs) {
         try {
             if (state.host.Pump()) {
                 state.stopped = true;
@@ -113,17 +141,11 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
         } catch (...) {
             return;
         }
-        // Hidden directories are not entered.
-        if (sub.name.empty() || sub.name[0] == '.')
+        if (sub.device != state.device || !state.visited.insert({sub.device, sub.inode}).second)
             continue;
-        const std::string path = dir + sub.name + "/";
-        struct stat info {};
-        if (lstat((dir + sub.name).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            continue;
-        if (info.st_dev != state.device)
-            continue;
-        if (!state.visited.insert({info.st_dev, info.st_ino}).second)
-            continue;
+        path = dir;
+        path += sub.name;
+        path += '/';
         WalkDirectory(path, state);
         if (state.stopped)
             return;

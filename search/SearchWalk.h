@@ -8,7 +8,8 @@
 // to directories are never followed; the walk stays on the file system it starts on and never
 // enters a directory twice; a directory's names are read and the directory closed before the
 // walk descends, so a deep tree holds one descriptor at a time; stat runs only for the entries
-// that pass the mask, for subdirectories, and where the directory gives no type. Hidden files
+// that pass the mask, for subdirectories, and where the directory gives no type. A directory
+// stays open while its files are handed over and is closed before the walk descends. Hidden files
 // (names starting with ".") are searched, hidden directories are not entered.
 
 #include <cstdint>
@@ -24,6 +25,8 @@ struct TWalkEntry {
     std::time_t lastWrite = 0;
     // False on proc, sysfs, debugfs and tracefs, whose files must not be read.
     bool contentsReadable = true;
+    // The open directory while the entry is handed over (for lookups relative to it), or -1.
+    int directoryFd = -1;
 
     std::string FullName() const { return *directory + std::string(name); }
 };

@@ -33,7 +33,8 @@ public:
         if (wordScanner && entry.contentsReadable) {
             wordScanner->Reset();
             std::uint64_t position = 0;
-            if (WordFindInFile(entry.FullName(), *wordScanner, position) == TWordFindResult::Found)
+            if (WordFindInFileAt(entry.directoryFd, std::string(entry.name), *wordScanner, position) ==
+                TWordFindResult::Found)
                 wordHits.push_back(entry.FullName() + ":" + std::to_string(position));
         }
     }

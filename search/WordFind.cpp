@@ -2,6 +2,12 @@
 
 #include "FileIo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -108,19 +114,20 @@ std::uint64_t TWordFindScanner::Feed(std::span<const std::uint8_t> block)
     return hit;
 }
 
-TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanner, std::uint64_t& position,
-                               const std::function<bool()>& betweenBlocks)
+namespace {
+
+// Searches the file block by block through read (ReadAt's contract: short only at the end).
+template <class TRead>
+TWordFindResult ScanFile(TRead&& read, TWordFindScanner& scanner, std::uint64_t& position,
+                         const std::function<bool()>& betweenBlocks)
 {
-    position = 0;
-    scanner.Reset();
-    TReadOnlyFile file;
-    if (file.Open(path) != 0)
-        return TWordFindResult::Unreadable;
-    std::vector<std::uint8_t> buffer(kWordFindReadSize);
+    std::vector<std::uint8_t>& buffer = scanner.ReadBuffer();
+    if (buffer.size() != kWordFindReadSize)
+        buffer.resize(kWordFindReadSize);
     std::int64_t offset = 0;
     bool first = true;
     for (;;) {
-        const std::int64_t got = file.ReadAt(offset, buffer.data(), buffer.size());
+        const std::int64_t got = read(offset, buffer.data(), buffer.size());
         if (got < 0)
             return TWordFindResult::Unreadable;
         if (got == 0)
@@ -135,6 +142,77 @@ TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanne
             if (position != 0)
                 return TWordFindResult::Found;
         }
+        // A short read is the end of the file: no further read is needed to see it.
+        if (count < buffer.size())
+            return TWordFindResult::NotFound;
         offset += got;
     }
+}
+
+// A descriptor of a regular file opened relative to a directory, never blocking.
+class TFileAt {
+public:
+    TFileAt(int directoryFd, const char* name)
+    {
+        fd_ = openat(directoryFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat info {};
+        if (fd_ >= 0 && (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TFileAt()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    TFileAt(const TFileAt&) = delete;
+    TFileAt& operator=(const TFileAt&) = delete;
+    bool IsOpen() const { return fd_ >= 0; }
+    std::int64_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t count) const
+    {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got = pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        return static_cast<std::int64_t>(done);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanner, std::uint64_t& position,
+                               const std::function<bool()>& betweenBlocks)
+{
+    position = 0;
+    scanner.Reset();
+    TReadOnlyFile file;
+    if (file.Open(path) != 0)
+        return TWordFindResult::Unreadable;
+    return ScanFile([&](std::int64_t offset, std::uint8_t* buffer,
+                        std::size_t count) { return file.ReadAt(offset, buffer, count); },
+                    scanner, position, betweenBlocks);
+}
+
+TWordFindResult WordFindInFileAt(int directoryFd, const std::string& name, TWordFindScanner& scanner,
+                                 std::uint64_t& position, const std::function<bool()>& betweenBlocks)
+{
+    position = 0;
+    scanner.Reset();
+    const TFileAt file(directoryFd, name.c_str());
+    if (!file.IsOpen())
+        return TWordFindResult::Unreadable;
+    return ScanFile([&](std::int64_t offset, std::uint8_t* buffer,
+                        std::size_t count) { return file.ReadAt(offset, buffer, count); },
+                    scanner, position, betweenBlocks);
 }

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::size_t kWordFindBlockSize = 4096;
 
@@ -28,6 +29,10 @@ public:
     // text is never found.
     std::uint64_t Feed(std::span<const std::uint8_t> block);
 
+    // The read buffer WordFindInFile fills, kept for the scanner's life: a fresh one per file
+    // would cost more than reading a small file.
+    std::vector<std::uint8_t>& ReadBuffer() { return readBuffer_; }
+
 private:
     // The offset of the first occurrence of the text, or npos.
     std::size_t Find(std::string_view haystack) const;
@@ -38,6 +43,7 @@ private:
     std::string joined_;
     std::array<std::size_t, 256> skip_{};
     std::uint64_t base_ = 0;
+    std::vector<std::uint8_t> readBuffer_;
 };
 
 // The outcome for one file: a hit, no hit, a file that did not open or read, or a stop asked for
@@ -49,3 +55,8 @@ enum class TWordFindResult { Found, NotFound, Unreadable, Stopped };
 // the first hit.
 TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanner, std::uint64_t& position,
                                const std::function<bool()>& betweenBlocks = {});
+
+// The same for the file name in the open directory directoryFd (the walk's), which spares the
+// system a walk along the whole path.
+TWordFindResult WordFindInFileAt(int directoryFd, const std::string& name, TWordFindScanner& scanner,
+                                 std::uint64_t& position, const std::function<bool()>& betweenBlocks = {});

@@ -62,3 +62,38 @@ bench_same "search word no case 100MiB" "$("$search_bench" --iword needleword "$
     "$(search_grep_offset -i needleword "$search_text")" &&
     bench_pair "search word no case 100MiB" "grep -obaiF -m1" bench_wall "$search_bench" --iword needleword \
         "$search_text" -- bench_wall grep -obaiF -m1 needleword "$search_text"
+
+# File Find and Word Find over a generated tree of 100,000 files in 1,000 folders, headless (the
+# walk, the tests, the pump and the row store), beside find and grep -rlF on the same tree.
+search_make_tree() {
+    /usr/bin/python3 - "$1" <<'PY'
+import os, random, sys
+rng = random.Random(3)
+root = sys.argv[1]
+words = "the walk reads every file block by block and looks for the words".split()
+for d in range(1000):
+    folder = os.path.join(root, "d%03d" % (d // 100), "s%03d" % d)
+    os.makedirs(folder, exist_ok=True)
+    for f in range(100):
+        name = "f%05d.%s" % (d * 100 + f, rng.choice(["txt", "c", "log", "dat"]))
+        text = " ".join(rng.choices(words, k=rng.randint(20, 400)))
+        if rng.random() < 0.05:
+            text += " NeedleWord"
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(text + "\n")
+PY
+}
+search_tree=$BENCH_DATA/search_tree100k
+[ -d "$search_tree" ] || search_make_tree "$search_tree"
+find "$search_tree" -type f -exec cat {} + >/dev/null
+
+search_find_count() { find "$search_tree" -xdev -type f -iname "$1" | wc -l; }
+search_grep_files() { LC_ALL=C grep -rlF "$1" "$search_tree" | wc -l; }
+bench_same "search walk *.txt 100k files" "$("$search_bench" --find "$search_tree" '*.txt')" \
+    "$(search_find_count '*.txt')" &&
+    bench_pair "search walk *.txt 100k files" "find -iname" bench_wall "$search_bench" --find "$search_tree" '*.txt' -- \
+        bench_wall find "$search_tree" -xdev -type f -iname '*.txt'
+bench_same "search words 100k files" "$("$search_bench" --grep "$search_tree" NeedleWord)" \
+    "$(search_grep_files NeedleWord)" &&
+    bench_pair "search words 100k files" "grep -rlF" bench_wall "$search_bench" --grep "$search_tree" NeedleWord -- \
+        bench_wall env LC_ALL=C grep -rlF NeedleWord "$search_tree"
