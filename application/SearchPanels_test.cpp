@@ -3,6 +3,7 @@
 #include "ArchiveFixtures.h"
 #include "DayNumbers.h"
 #include "ExtListView.h"
+#include "MainForm.h"
 #include "MessageBox.h"
 #include "SearchControls.h"
 #include "SpinEdit.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -437,6 +439,78 @@ TEST(SearchThumbnails, GeometryFollowsThePictureSize)
             EXPECT_TRUE(dark);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SearchPanelsTest, StopDuringALargeFileEndsTheWalkBeforeTheSubdirectories)
+{
+    // The sparse file's blocks take a while to read; the click comes between two of them.
+    {
+        std::ofstream sparse(root_ / "big.dat", std::ios::binary);
+        sparse.seekp((std::int64_t{1} << 30) - 1);
+        sparse.put('x');
+    }
+    Find<QLineEdit>("Edit2")->setText("Needle");
+    Find<QLineEdit>("Edit4")->setText("big.dat");
+    WriteFile(root_ / "sub.dir" / "big.dat", "Needle");
+    QPushButton* button = Find<QPushButton>("BitBtn2");
+    bool clickedWhileRunning = false;
+    QTimer::singleShot(0, button, [&] {
+        clickedWhileRunning = button->text() == "&Stop Search";
+        button->click();
+    });
+    StartOn(spWordFind, RootText());
+    EXPECT_TRUE(clickedWhileRunning);
+    EXPECT_EQ(button->text(), "&Start Searching");
+    EXPECT_EQ(Find<TExtlistView>("ListView1")->RowCount(), 0);
+    EXPECT_TRUE(status_.PanelText(2).startsWith("Complete! Time elapsed: "));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SearchPanelsTest, InTheMainWindowHitsOpenAsPagesAndClosingStopsTheSearch)
+{
+    TMainForm form;
+    form.show();
+    TSearchPanels* panels = form.SearchPanels();
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->parentWidget()->objectName(), "TabSheet1");
+    auto* status = form.findChild<TStatusBar*>("StatusBar1");
+    panels->findChild<QLineEdit*>("Edit3")->setText("one.txt");
+    panels->findChild<QLabel*>("Label1")->setText(RootText());
+    panels->findChild<QPushButton*>("BitBtn2")->click();
+    EXPECT_EQ(status->PanelText(2), "1 items listed");
+    auto* list = panels->findChild<TExtlistView*>("ListView2");
+    ASSERT_EQ(list->RowCount(), 1);
+    list->SetCurrentRow(0);
+    list->SetRowSelected(0, true);
+    emit list->doubleClicked(list->model()->index(0, 0));
+    auto* pages = form.findChild<QTabWidget*>("PageControl1");
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(1), "one.txt");
+    // Back on the search page its count comes back into the status bar.
+    pages->setCurrentIndex(0);
+    EXPECT_EQ(status->PanelText(2), "1 items listed");
+
+    {
+        std::ofstream sparse(root_ / "big.dat", std::ios::binary);
+        sparse.seekp((std::int64_t{1} << 30) - 1);
+        sparse.put('x');
+    }
+    WriteFile(root_ / "sub.dir" / "big.dat", "Needle");
+    panels->findChild<QTabWidget*>("PageControl2")->setCurrentIndex(spWordFind);
+    panels->findChild<QLineEdit*>("Edit2")->setText("Needle");
+    panels->findChild<QLineEdit*>("Edit4")->setText("big.dat");
+    panels->findChild<QLabel*>("Label3")->setText(RootText());
+    QTimer::singleShot(0, &form, [&] { form.close(); });
+    panels->findChild<QPushButton*>("BitBtn2")->click();
+    EXPECT_EQ(panels->findChild<TExtlistView*>("ListView1")->RowCount(), 0);
+    EXPECT_FALSE(panels->Searching());
 }
 
 }  // namespace
