@@ -9,10 +9,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The batches reach the view at most this often while lines arrive.
 constexpr int kFlushMilliseconds = 20;
+constexpr int kLinesPerFlushMillisecond = 2000;
 
 }  // namespace
 
@@ -96,10 +99,13 @@ private:
 
 }  // namespace
 
-TSearchListBox::TSearchListBox(QWidget* parent) : QListView(parent), model_(new TSearchListModel(this))
+TSearchListBox::TSearchListBox(QWidget* parent) : QTreeView(parent), model_(new TSearchListModel(this))
 {
     setModel(model_);
-    setUniformItemSizes(true);
+    setUniformRowHeights(true);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new TOwnerDrawDelegate(this, &drawItem_, &itemHeight_));
     flushTimer_ = new QTimer(this);
@@ -113,8 +119,11 @@ TSearchListBox::~TSearchListBox() = default;
 void TSearchListBox::AddLine(const QString& line, const QString& fileName)
 {
     model_->Add(line, fileName);
-    if (!flushTimer_->isActive())
-        flushTimer_->start();
+    if (!flushTimer_->isActive()) {
+        // Each batch costs the view a pass over all its rows; a long list waits longer between
+        // batches, so that their passes stay a fixed share of the work.
+        flushTimer_->start(std::max(kFlushMilliseconds, Count() / kLinesPerFlushMillisecond));
+    }
 }
 
 int TSearchListBox::Count() const
@@ -184,7 +193,7 @@ void TSearchListBox::SetDrawItem(TDrawItem draw)
 
 void TSearchListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit DblClick();
 }
@@ -193,7 +202,7 @@ bool TSearchListBox::event(QEvent* event)
 {
     if (event->type() == QEvent::Show)
         FlushLines();
-    return QListView::event(event);
+    return QTreeView::event(event);
 }
 
 TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)

@@ -3,9 +3,9 @@
 // owner-drawn thumbnail list, and the spin button beside the date edits.
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QString>
 #include <QStringList>
+#include <QTreeView>
 #include <QWidget>
 
 #include <functional>
@@ -19,8 +19,9 @@ class TSearchListModel;
 // A list of text lines that keeps, beside each line, the file it stands for, so that opening a
 // line never parses its text back. Lines added in a burst reach the view in batches, on a short
 // timer (and whenever the lines are read back), not one by one; Count and every read include
-// the lines not yet shown.
-class TSearchListBox : public QListView {
+// the lines not yet shown. A one-column tree view with rows of one height: a list view lays out
+// all of its items again at every batch, which a long list cannot afford.
+class TSearchListBox : public QTreeView {
     Q_OBJECT
     Q_PROPERTY(int itemHeight READ ItemHeight WRITE SetItemHeight)
 
