@@ -464,7 +464,14 @@ void TSearchPanels::ConnectHandlers()
     for (QTreeWidget* tree : {ui->TreeView1, ui->TreeView2, ui->TreeView3, ui->TreeView4}) {
         tree->setIconSize(QSize(16, 16));
         connect(tree, &QTreeWidget::currentItemChanged, this,
-                [this, tree](QTreeWidgetItem* node) { RunGuarded([&] { TreeView1Change(tree, node); }); });
+                [this, tree](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+                    // A folder shows the open folder while it is selected (its selected image).
+                    if (previous && previous->parent())
+                        previous->setIcon(0, TreeIcon(tiClosedFolder));
+                    if (node && node->parent())
+                        node->setIcon(0, TreeIcon(tiOpenFolder));
+                    RunGuarded([&] { TreeView1Change(tree, node); });
+                });
         connect(tree, &QTreeWidget::itemClicked, this,
                 [this, tree](QTreeWidgetItem* node) { RunGuarded([&] { TreeView1Click(tree, node); }); });
         connect(tree, &QTreeWidget::itemExpanded, this,

@@ -139,6 +139,32 @@ TEST_F(SearchPanelsTest, PanelsStartAsTheLayoutSays)
     EXPECT_EQ(Find<TExtlistView>("ListView1")->HeaderText(1), "Position");
 }
 
+TEST_F(SearchPanelsTest, TabChangesChooserAndCountsFollowTheTab)
+{
+    auto* tabs = Find<QTabWidget>("PageControl2");
+    auto* chooser = Find<QComboBox>("FilterComboBox1");
+    tabs->setCurrentIndex(spWordFind);
+    chooser->setCurrentIndex(2);
+    emit chooser->activated(2);
+    EXPECT_EQ(chooser->currentText(), "Bitmap files (*.bmp)");
+    EXPECT_EQ(Find<QLineEdit>("Edit4")->text(), "*.bmp");
+    EXPECT_EQ(Find<QLineEdit>("Edit3")->text(), "*.*");
+    tabs->setCurrentIndex(spImageSearch);
+    EXPECT_FALSE(chooser->isEnabled());
+    auto* images = Find<TSearchListBox>("ListBox2");
+    for (const char* line : {"/a.bmp", "/b.bmp", "/c.bmp"})
+        images->AddLine(QString::fromLatin1(line));
+    status_.SetPanelText(2, "before");
+    tabs->setCurrentIndex(spFileFind);
+    EXPECT_EQ(status_.PanelText(2), "before");  // an empty list leaves the text
+    EXPECT_TRUE(chooser->isEnabled());
+    tabs->setCurrentIndex(spImageSearch);
+    EXPECT_EQ(status_.PanelText(2), "3 images listed");
+    tabs->setCurrentIndex(spSearchCriteria);
+    EXPECT_FALSE(Find<QWidget>("Panel7")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("Panel8")->isVisible());
+}
+
 TEST_F(SearchPanelsTest, TreesListFoldersLazilyAndSetTheStartFolder)
 {
     QTreeWidget* tree = Find<QTreeWidget>("TreeView1");
