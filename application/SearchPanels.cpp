@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -134,6 +135,8 @@ public:
 
     void EnterDirectory(const std::string& directory) override
     {
+        if (!panels_)
+            return;
         directory_ = QString::fromStdString(directory);
         directoryShown_ = false;
         if (clock_.elapsed() - lastPump_ >= kPumpMilliseconds)
@@ -330,7 +333,9 @@ private:
                     throw std::runtime_error("list gone");
                 AddZipMemberRow(*list, member, TZipRowTarget::ArchiveSearch, mask, archive);
                 Counted(list->RowCount());
-                Pump();
+                // A stop ends the reading of a large archive too (an exception ends it).
+                if (Pump())
+                    throw std::runtime_error("stopped");
             };
             zipReader_.SetFileName(full);
             zipReader_.OnReadFile = nullptr;

@@ -93,6 +93,12 @@ bench_same "search walk *.txt 100k files" "$("$search_bench" --find "$search_tre
     "$(search_find_count '*.txt')" &&
     bench_pair "search walk *.txt 100k files" "find -iname" bench_wall "$search_bench" --find "$search_tree" '*.txt' -- \
         bench_wall find "$search_tree" -xdev -type f -iname '*.txt'
+# The rows need each hit's size and date, which find -iname never asks the system for; the same
+# work on find's side prints them.
+bench_same "search walk *.txt 100k files, size and date" "$("$search_bench" --find "$search_tree" '*.txt')" \
+    "$(search_find_count '*.txt')" &&
+    bench_pair "search walk *.txt 100k files, size and date" "find -printf" bench_wall "$search_bench" --find \
+        "$search_tree" '*.txt' -- bench_wall find "$search_tree" -xdev -type f -iname '*.txt' -printf '%s %TY-%Tm-%Td\n'
 bench_same "search words 100k files" "$("$search_bench" --grep "$search_tree" NeedleWord)" \
     "$(search_grep_files NeedleWord)" &&
     bench_pair "search words 100k files" "grep -rlF" bench_wall "$search_bench" --grep "$search_tree" NeedleWord -- \
