@@ -8,6 +8,7 @@
 #include "SearchControls.h"
 #include "SpinEdit.h"
 #include "StatusBar.h"
+#include "ZipFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -523,6 +524,24 @@ TEST_F(SearchPanelsTest, InTheMainWindowHitsOpenAsPagesAndClosingStopsTheSearch)
     pages->setCurrentIndex(0);
     EXPECT_EQ(status->PanelText(2), "1 items listed");
 
+    // Zip Search reads with a reader of its own: the window's archive reader stays untouched,
+    // and opening the hit's archive as a page sends no row to the search's list.
+    ASSERT_EQ(std::system(("cd '" + Root() + "' && zip -q pack.zip one.txt two.TXT").c_str()), 0);
+    panels->findChild<QTabWidget*>("PageControl2")->setCurrentIndex(spZipSearch);
+    panels->findChild<QLabel*>("Label16")->setText(RootText());
+    panels->findChild<QPushButton*>("BitBtn2")->click();
+    auto* zipList = panels->findChild<TExtlistView*>("ExtlistView1");
+    ASSERT_EQ(zipList->RowCount(), 2);
+    EXPECT_TRUE(form.ZipFileReader1().FileName().empty());
+    zipList->SetCurrentRow(0);
+    zipList->SetRowSelected(0, true);
+    emit zipList->doubleClicked(zipList->model()->index(0, 0));
+    ASSERT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->tabText(2), "pack.zip");
+    EXPECT_EQ(zipList->RowCount(), 2);
+    pages->setCurrentIndex(0);
+    EXPECT_EQ(status->PanelText(2), "2 items listed");
+
     {
         std::ofstream sparse(root_ / "big.dat", std::ios::binary);
         sparse.seekp((std::int64_t{1} << 30) - 1);
@@ -530,6 +549,7 @@ TEST_F(SearchPanelsTest, InTheMainWindowHitsOpenAsPagesAndClosingStopsTheSearch)
     }
     WriteFile(root_ / "sub.dir" / "big.dat", "Needle");
     panels->findChild<QTabWidget*>("PageControl2")->setCurrentIndex(spWordFind);
+    panels->findChild<TExtlistView*>("ListView1")->clear();
     panels->findChild<QLineEdit*>("Edit2")->setText("Needle");
     panels->findChild<QLineEdit*>("Edit4")->setText("big.dat");
     panels->findChild<QLabel*>("Label3")->setText(RootText());

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -254,6 +255,41 @@ TEST_F(SearchWalkTest, HostileTreesNeitherHangNorCrash)
     TWordFindScanner scanner("x", true);
     std::uint64_t position = 0;
     EXPECT_EQ(WordFindInFile((root_ / "pipe.txt").string(), scanner, position), TWordFindResult::Unreadable);
+}
+
+TEST_F(SearchWalkTest, AnUnlistableDirectoryIsSkippedForAUserWhoCannotListIt)
+{
+    fs::create_directories(root_ / "locked" / "below");
+    fs::create_directories(root_ / "open");
+    WriteFile(root_ / "locked" / "inside.txt", "x");
+    WriteFile(root_ / "open" / "after.txt", "x");
+    chmod((root_ / "locked").c_str(), 0);
+    locked_.push_back((root_ / "locked").string());
+    // As root every directory lists; the walk then runs in a child that has become nobody.
+    const auto walk = [&] {
+        TCollectingHost host;
+        SearchDirectory(Root(), "*.*", host);
+        const auto has = [&](const std::string& name) {
+            return std::find(host.files.begin(), host.files.end(), Root() + name) != host.files.end();
+        };
+        return !has("locked/inside.txt") && has("open/after.txt");
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(walk());
+        return;
+    }
+    chmod(root_.c_str(), 0755);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(walk() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SearchWalk, AppendBackslashAddsOneSlash)
