@@ -202,7 +202,9 @@ private:
         }
         const QString text = ui.Edit2->text();
         const bool caseSensitive = ui.CheckBox1->isChecked();
-        if (!scanner_ || text != wordText_ || caseSensitive != caseSensitive_) {
+        // The scanner of a file being read stays until that file is done; the next refresh makes
+        // the new one.
+        if (!scannerInUse_ && (!scanner_ || text != wordText_ || caseSensitive != caseSensitive_)) {
             wordText_ = text;
             caseSensitive_ = caseSensitive;
             scanner_.emplace(wordText_.toStdString(), caseSensitive_);
@@ -278,9 +280,11 @@ private:
             return Pump();
         };
         lastBlockPump_ = clock_.elapsed();
-        if (WordFindInFileAt(entry.directoryFd, std::string(entry.name), *scanner_, position, betweenBlocks) !=
-                TWordFindResult::Found ||
-            !panels_)
+        scannerInUse_ = true;
+        const TWordFindResult result =
+            WordFindInFileAt(entry.directoryFd, std::string(entry.name), *scanner_, position, betweenBlocks);
+        scannerInUse_ = false;
+        if (result != TWordFindResult::Found || !panels_)
             return;
         Ui::TSearchPanels& ui = *panels_->ui;
         if (quick_) {
@@ -370,6 +374,7 @@ private:
     QString wordText_;
     bool caseSensitive_ = false;
     std::optional<TWordFindScanner> scanner_;
+    bool scannerInUse_ = false;
     std::array<bool, 7> imageBoxes_{};
     bool searchZip_ = true;
     bool searchLzh_ = true;

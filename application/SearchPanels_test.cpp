@@ -487,6 +487,8 @@ TEST_F(SearchPanelsTest, StopDuringALargeFileEndsTheWalkBeforeTheSubdirectories)
     bool clickedWhileRunning = false;
     QTimer::singleShot(0, button, [&] {
         clickedWhileRunning = button->text() == "&Stop Search";
+        // A new search text while a file is read: that file keeps its scanner to its end.
+        Find<QLineEdit>("Edit2")->setText("Other");
         button->click();
     });
     StartOn(spWordFind, RootText());
