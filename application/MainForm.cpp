@@ -73,6 +73,7 @@ void TMainForm::FormCreate()
 {
     // Dropped files open in pages; the file pages handle the drop itself.
     setAcceptDrops(true);
+    CreateSearchPanels();
 
     TRegIniFile ini(SettingsKey());
     int left = 100;
@@ -102,6 +103,7 @@ void TMainForm::FormShow()
     // Without a window manager a shown window may never be activated; the first-activation
     // work must not wait for that, so a show that brings no activation counts as one.
     activatedSinceShow_ = false;
+    SearchFormShow();
     QTimer::singleShot(0, this, [this] {
         if (!activatedSinceShow_ && isVisible() && !isMinimized())
             RunGuarded([this] { FormActivate(); });
@@ -197,6 +199,7 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    StopSearchOnClose();
     // The window closes once: a second request arriving before the program has ended (the
     // window manager's and the Exit command's, say) must not write the history again.
     if (closeQueried_) {

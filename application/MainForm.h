@@ -13,6 +13,7 @@
 //   MainForm.ui            the layout: toolbar, tool panels, page control, menus, status bar
 //   MainForm_Pages_p.h     what pages and views share: the hidden state controls, child walks
 //   MainForm_Print.cpp     print, printer setup, copy, paste, find and find next, saving an image
+//   MainForm_Search.cpp    the search page's panels (SearchPanels.h) in the first page
 
 #include "ViewKinds.h"
 
@@ -37,6 +38,7 @@ class TExtlistView;
 class TFindDialog;
 class TPrintSetupForm;
 class TRichEdit;
+class TSearchPanels;
 class TZipFileReader;
 struct ZipFile;
 
@@ -294,6 +296,15 @@ private:  // tray and window state
     bool minimizing_ = false;
     bool destroyed_ = false;
     bool closeQueried_ = false;  // the close query ran and let the window close
+
+public:  // the search page (MainForm_Search.cpp)
+    TSearchPanels* SearchPanels() const { return searchPanels_; }
+
+private:  // the search page
+    void CreateSearchPanels();
+    void SearchFormShow();
+    void StopSearchOnClose();
+    TSearchPanels* searchPanels_ = nullptr;
 
 private:  // start-up files, the other windows and the test seams
     QStringList commandLineFiles_;
