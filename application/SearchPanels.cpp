@@ -43,7 +43,6 @@ namespace {
 constexpr qint64 kPumpMilliseconds = 10;
 // Between the blocks of one large file Word Find pumps at most this often.
 constexpr qint64 kBlockPumpMilliseconds = 50;
-constexpr int kThumbnailHeight = 36;
 const QString kStartCaption = QStringLiteral("&Start Searching");
 const QString kStopCaption = QStringLiteral("&Stop Search");
 
