@@ -10,15 +10,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 
 namespace {
 
 // The batches reach the view at most this often while lines arrive.
 constexpr int kFlushMilliseconds = 20;
-constexpr int kLinesPerFlushMillisecond = 2000;
+constexpr int kLinesPerFlushMillisecond = 500;
 
 }  // namespace
 
+// The lines' texts live in large shared chunks, not one string a line: a long result list
+// would otherwise cost an allocation per line and per file name, and their frees at the end.
 class TSearchListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -29,18 +34,39 @@ public:
         if (!index.isValid() || index.row() >= shown_)
             return {};
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return lines_[index.row()];
+            return Line(index.row());
         return {};
     }
 
+    // The line is the parts one after the other; the file name is its first fileNameLength
+    // characters, or the whole line when that is 0.
+    void Add(std::initializer_list<QStringView> parts, qsizetype fileNameLength)
+    {
+        qsizetype length = 0;
+        for (const QStringView part : parts)
+            length += part.size();
+        char16_t* text = Reserve(length);
+        for (const QStringView part : parts) {
+            std::copy(part.utf16(), part.utf16() + part.size(), text);
+            text += part.size();
+        }
+        rows_.back().fileLength = static_cast<std::uint32_t>(std::clamp<qsizetype>(fileNameLength, 0, length));
+    }
+    // A file name that is not the line's start is kept after the line.
     void Add(const QString& line, const QString& fileName)
     {
-        lines_.push_back(line);
-        files_.push_back(fileName);
+        if (fileName.isEmpty() || line.startsWith(fileName)) {
+            Add({QStringView(line)}, fileName.size());
+            return;
+        }
+        Add({QStringView(line), QStringView(fileName)}, 0);
+        TRow& row = rows_.back();
+        row.fileStart = row.lineLength = static_cast<std::uint32_t>(line.size());
+        row.fileLength = static_cast<std::uint32_t>(fileName.size());
     }
     void Flush()
     {
-        const int count = static_cast<int>(lines_.size());
+        const int count = Count();
         if (count == shown_)
             return;
         beginInsertRows({}, shown_, count - 1);
@@ -50,18 +76,70 @@ public:
     void Clear()
     {
         beginResetModel();
-        lines_.clear();
-        files_.clear();
+        rows_.clear();
+        chunks_.clear();
         shown_ = 0;
         endResetModel();
     }
-    int Count() const { return static_cast<int>(lines_.size()); }
-    const QString& Line(int index) const { return lines_[index]; }
-    const QString& File(int index) const { return files_[index]; }
+    int Count() const { return static_cast<int>(rows_.size()); }
+    QString Line(int index) const
+    {
+        const TRow& row = rows_[index];
+        return Text(row, 0, row.lineLength);
+    }
+    // The file name kept beside the line; empty when the line itself is the file name.
+    QString File(int index) const
+    {
+        const TRow& row = rows_[index];
+        return Text(row, row.fileStart, row.fileLength);
+    }
 
 private:
-    std::vector<QString> lines_;
-    std::vector<QString> files_;
+    // Chunks hold at least this many characters; a longer line gets a chunk of its own size.
+    static constexpr qsizetype kChunkCharacters = 64 * 1024;
+
+    struct TRow {
+        std::uint32_t chunk = 0;
+        std::uint32_t start = 0;
+        std::uint32_t lineLength = 0;
+        // Relative to start; a fileLength of 0 means the line is the file name.
+        std::uint32_t fileStart = 0;
+        std::uint32_t fileLength = 0;
+    };
+
+    // Room for a new row of length characters, which it fills; the row is added with the
+    // whole text as its line. A chunk never moves, so earlier rows stay put.
+    char16_t* Reserve(qsizetype length)
+    {
+        const auto needed = static_cast<std::size_t>(length);
+        if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < needed) {
+            const std::size_t capacity = std::max(static_cast<std::size_t>(kChunkCharacters), needed);
+            // Left uninitialised: every character is written before any row reads it.
+            chunks_.push_back({std::unique_ptr<char16_t[]>(new char16_t[capacity]), capacity, 0});
+        }
+        TChunk& chunk = chunks_.back();
+        TRow row;
+        row.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
+        row.start = static_cast<std::uint32_t>(chunk.used);
+        row.lineLength = static_cast<std::uint32_t>(length);
+        rows_.push_back(row);
+        chunk.used += needed;
+        return chunk.text.get() + row.start;
+    }
+    QString Text(const TRow& row, std::uint32_t start, std::uint32_t length) const
+    {
+        const char16_t* text = chunks_[row.chunk].text.get() + row.start + start;
+        return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(length));
+    }
+
+    struct TChunk {
+        std::unique_ptr<char16_t[]> text;
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+    };
+
+    std::vector<TChunk> chunks_;
+    std::vector<TRow> rows_;
     int shown_ = 0;
 };
 
@@ -119,6 +197,17 @@ TSearchListBox::~TSearchListBox() = default;
 void TSearchListBox::AddLine(const QString& line, const QString& fileName)
 {
     model_->Add(line, fileName);
+    LineAdded();
+}
+
+void TSearchListBox::AddLine(std::initializer_list<QStringView> parts, qsizetype fileNameLength)
+{
+    model_->Add(parts, fileNameLength);
+    LineAdded();
+}
+
+void TSearchListBox::LineAdded()
+{
     if (!flushTimer_->isActive()) {
         // Each batch costs the view a pass over all its rows; a long list waits longer between
         // batches, so that their passes stay a fixed share of the work.
@@ -140,7 +229,8 @@ QString TSearchListBox::FileName(int index) const
 {
     if (index < 0 || index >= Count())
         return {};
-    return model_->File(index).isEmpty() ? model_->Line(index) : model_->File(index);
+    QString file = model_->File(index);
+    return file.isEmpty() ? model_->Line(index) : file;
 }
 
 void TSearchListBox::Clear()

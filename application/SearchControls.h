@@ -5,10 +5,12 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTreeView>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QPainter;
@@ -31,6 +33,9 @@ public:
 
     // fileName empty: the line is the file's full name.
     void AddLine(const QString& line, const QString& fileName = {});
+    // The same for a line made of parts, whose first fileNameLength characters are the file's
+    // full name (0: the whole line); the parts are copied straight into the list's store.
+    void AddLine(std::initializer_list<QStringView> parts, qsizetype fileNameLength);
     int Count() const;
     QString Line(int index) const;
     QString FileName(int index) const;
@@ -58,6 +63,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void LineAdded();
+
     TSearchListModel* model_ = nullptr;
     QTimer* flushTimer_ = nullptr;
     int itemHeight_ = 13;

@@ -174,6 +174,10 @@ public:
 
     bool DescendIntoSubdirectories() override { return panels_ && descend_; }
 
+    // Word Find opens every file anyway and takes the size and date of its rows from the open
+    // file, so the walk's stat would be a second one.
+    bool NeedsFileInfo() override { return panels_ && (page_ != spWordFind || !CriteriaKeepEveryFile(criteria_)); }
+
     void Finish()
     {
         if (panels_)
@@ -250,13 +254,12 @@ private:
     {
         Ui::TSearchPanels& ui = *panels_->ui;
         const QString directory = *entry.directory == lastDirectory_ ? lastDirectoryText_ : DirectoryText(entry);
-        const QString name = QString::fromStdString(std::string(entry.name));
+        const QString name = QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
         const QString when = SearchDateTimeText(entry.lastWrite);
         const QString size = QString::number(entry.size);
         if (quick_) {
-            ui.ListBox3->AddLine(directory + name + QStringLiteral("  <") + when + QLatin1Char(' ') + size +
-                                     QLatin1Char('>'),
-                                 directory + name);
+            // The line's parts go straight into the list's store; its start is the full name.
+            ui.ListBox3->AddLine({directory, name, u"  <", when, u" ", size, u">"}, directory.size() + name.size());
             Counted(ui.ListBox3->Count());
         } else {
             ui.ListView2->AddCells({name, when, size, directory});
@@ -280,8 +283,9 @@ private:
         };
         lastBlockPump_ = clock_.elapsed();
         scannerInUse_ = true;
-        const TWordFindResult result =
-            WordFindInFileAt(entry.directoryFd, std::string(entry.name), *scanner_, position, betweenBlocks);
+        TWordFindFileInfo opened{entry.size, entry.lastWrite};
+        const TWordFindResult result = WordFindInFileAt(entry.directoryFd, std::string(entry.name), *scanner_, position,
+                                                        betweenBlocks, entry.infoKnown ? nullptr : &opened);
         scannerInUse_ = false;
         if (result != TWordFindResult::Found || !panels_)
             return;
@@ -291,7 +295,7 @@ private:
             Counted(ui.ListBox1->Count());
         } else {
             ui.ListView1->AddCells({QString::fromStdString(std::string(entry.name)), QString::number(position),
-                                    SearchDateTimeText(entry.lastWrite), QString::number(entry.size),
+                                    SearchDateTimeText(opened.lastWrite), QString::number(opened.size),
                                     DirectoryText(entry)});
             Counted(ui.ListView1->RowCount());
         }

@@ -562,3 +562,67 @@ TEST_F(SearchPanelsTest, InTheMainWindowHitsOpenAsPagesAndClosingStopsTheSearch)
 }
 
 }  // namespace
+
+TEST_F(SearchPanelsTest, WordFindRowsShowTheOpenedFilesDateAndSizeWithAndWithoutCriteria)
+{
+    Find<QLineEdit>("Edit2")->setText("Needle");
+    TExtlistView* view = Find<TExtlistView>("ListView1");
+    // Every date (the walk leaves the stat to Word Find), then last week (the walk's stat tests it).
+    for (const char* dates : {"RadioButton1", "RadioButton3"}) {
+        SCOPED_TRACE(dates);
+        Find<QRadioButton>(dates)->setChecked(true);
+        view->clear();
+        StartOn(spWordFind, RootText());
+        int row = 0;
+        while (row < view->RowCount() && view->Caption(row) != "one.txt")
+            ++row;
+        ASSERT_LT(row, view->RowCount());
+        ASSERT_EQ(view->Caption(row), "one.txt");
+        EXPECT_EQ(view->SubItem(row, 0), "5001");
+        EXPECT_EQ(view->SubItem(row, 1), "03-10-97 12:00");
+        EXPECT_EQ(view->SubItem(row, 2), "5006");
+    }
+}
+
+TEST(SearchListBox, KeepsEachLineAndItsFileNameAcrossTheStore)
+{
+    TSearchListBox list;
+    struct TRow {
+        const char* name;
+        QString line;
+        QString fileName;
+    };
+    const QString longName = QStringLiteral("/long/") + QString(70000, QLatin1Char('y'));
+    std::vector<TRow> rows{
+        {"parts, the name first", QStringLiteral("/a/b.txt  <01-02-03 04:05 6>"), QStringLiteral("/a/b.txt")},
+        {"the line is the name", QStringLiteral("/c/d.txt"), QStringLiteral("/c/d.txt")},
+        {"a name apart from the line", QStringLiteral("shown text"), QStringLiteral("/e/f.txt")},
+        {"longer than a chunk", longName + QStringLiteral("  <x>"), longName},
+        {"empty", QString(), QString()},
+        {"a name the line starts with", QStringLiteral("/g/h.txt  <1>"), QStringLiteral("/g/h.txt")},
+    };
+    list.AddLine({u"/a/", u"b.txt", u"  <", u"01-02-03 04:05", u" ", u"6", u">"}, 8);
+    list.AddLine(QStringLiteral("/c/d.txt"));
+    list.AddLine(QStringLiteral("shown text"), QStringLiteral("/e/f.txt"));
+    list.AddLine({longName, u"  <x>"}, longName.size());
+    list.AddLine(QString());
+    list.AddLine(QStringLiteral("/g/h.txt  <1>"), QStringLiteral("/g/h.txt"));
+    for (int i = 0; i < 20000; ++i) {
+        const QString name = QStringLiteral("/many/") + QString::number(i);
+        rows.push_back({"many", name + QStringLiteral(" <>"), name});
+        list.AddLine({QStringView(name), u" <>"}, name.size());
+    }
+    ASSERT_EQ(list.Count(), static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.Line(static_cast<int>(i)), rows[i].line);
+        EXPECT_EQ(list.FileName(static_cast<int>(i)), rows[i].fileName);
+    }
+    EXPECT_EQ(list.Line(-1), QString());
+    EXPECT_EQ(list.FileName(static_cast<int>(rows.size())), QString());
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    list.AddLine(QStringLiteral("again"));
+    EXPECT_EQ(list.FileName(0), QStringLiteral("again"));
+}

@@ -41,16 +41,19 @@ public:
         if (!FileMatchesCriteria(criteria_, entry.size, 0, 0))
             return;
         std::uint64_t position = 0;
+        TWordFindFileInfo opened{entry.size, entry.lastWrite};
         if (word_) {
             scanner_.Reset();
-            if (WordFindInFileAt(entry.directoryFd, std::string(entry.name), scanner_, position) !=
-                TWordFindResult::Found)
+            if (WordFindInFileAt(entry.directoryFd, std::string(entry.name), scanner_, position, {},
+                                 entry.infoKnown ? nullptr : &opened) != TWordFindResult::Found)
                 return;
         }
         rows_.push_back(QStringList{QString::fromStdString(std::string(entry.name)), QString::number(position),
-                                    QString::number(entry.size), directory_});
+                                    QString::number(opened.size), directory_});
     }
     bool DescendIntoSubdirectories() override { return true; }
+    // As the page does: Word Find learns the size from the file it opens.
+    bool NeedsFileInfo() override { return !word_ || !CriteriaKeepEveryFile(criteria_); }
     std::size_t Hits() const { return rows_.size(); }
 
 private:

@@ -36,9 +36,15 @@ bool DateMatches(const TSearchCriteria& criteria, TDayNumber fileDay, TDayNumber
 
 }  // namespace
 
+bool CriteriaKeepEveryFile(const TSearchCriteria& criteria)
+{
+    return criteria.allSizes &&
+           (criteria.dateCriterion == TDateCriterion::dcAllDates || criteria.dateCriterion == TDateCriterion::dcNone);
+}
+
 bool FileMatchesCriteria(const TSearchCriteria& criteria, std::int64_t size, TDayNumber fileDay, TDayNumber today)
 {
-    if (criteria.dateCriterion == TDateCriterion::dcAllDates && criteria.allSizes)
+    if (CriteriaKeepEveryFile(criteria))
         return true;
     return SizeMatches(criteria, size) && DateMatches(criteria, fileDay, today);
 }

@@ -30,6 +30,10 @@ struct TSearchCriteria {
 // anew on every call; one that does not convert throws EConvertError.
 bool FileMatchesCriteria(const TSearchCriteria& criteria, std::int64_t size, TDayNumber fileDay, TDayNumber today);
 
+// True when the criteria keep every file whatever its size and date, so that a walk need not
+// learn them for the test.
+bool CriteriaKeepEveryFile(const TSearchCriteria& criteria);
+
 // The conversion error a date range would raise, checked before a walk starts: the message of
 // the first checked After or Before text that does not convert, or nothing.
 std::optional<QString> SearchCriteriaDateError(const TSearchCriteria& criteria);

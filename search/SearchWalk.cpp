@@ -41,6 +41,8 @@ struct TListedFile {
     std::string name;
     std::int64_t size = 0;
     std::time_t lastWrite = 0;
+    // False for a plain file not yet stat'ed: the walk asks the host at hand-over time.
+    bool infoKnown = true;
 };
 
 // Reads the directory: the regular files (and links to them) that pass the mask with their
@@ -82,6 +84,10 @@ DIR* ListDirectory(const std::string& dir, std::string_view mask, std::vector<TL
         } else if (type == DT_REG || type == DT_LNK) {
             if (!MatchesNameMask(mask, name))
                 continue;
+            if (type == DT_REG && !haveInfo) {
+                files.push_back({name, 0, 0, false});
+                continue;
+            }
             // Following a link: a link to a regular file is that file.
             if ((type == DT_LNK || !haveInfo) && fstatat(fd, name, &info, 0) != 0)
                 continue;
@@ -123,6 +129,16 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
             entry.name = file.name;
             entry.size = file.size;
             entry.lastWrite = file.lastWrite;
+            entry.infoKnown = file.infoKnown;
+            if (!file.infoKnown && state.host.NeedsFileInfo()) {
+                // The directory said regular; what is there now decides, as at listing time.
+                struct stat info {};
+                if (fstatat(entry.directoryFd, file.name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode))
+                    continue;
+                entry.size = static_cast<std::int64_t>(info.st_size);
+                entry.lastWrite = info.st_mtime;
+                entry.infoKnown = true;
+            }
             state.host.FileEntry(entry);
         }
         if (state.stopped || !state.host.DescendIntoSubdirectories())

@@ -8,7 +8,8 @@
 // to directories are never followed; the walk stays on the file system it starts on and never
 // enters a directory twice; a directory's names are read and the directory closed before the
 // walk descends, so a deep tree holds one descriptor at a time; stat runs only for the entries
-// that pass the mask, for subdirectories, and where the directory gives no type. A directory
+// that pass the mask, for subdirectories, and where the directory gives no type, and for a plain
+// file only when the host needs its size and date before it opens the file. A directory
 // stays open while its files are handed over and is closed before the walk descends. Hidden files
 // (names starting with ".") are searched, hidden directories are not entered.
 
@@ -27,6 +28,9 @@ struct TWalkEntry {
     bool contentsReadable = true;
     // The open directory while the entry is handed over (for lookups relative to it), or -1.
     int directoryFd = -1;
+    // False for a plain file handed over without a stat (the host needed no size and date; see
+    // NeedsFileInfo): size and lastWrite are then 0, and the host learns them from the open file.
+    bool infoKnown = true;
 
     std::string FullName() const { return *directory + std::string(name); }
 };
@@ -41,6 +45,10 @@ public:
     virtual bool Pump() = 0;
     // A regular file whose name passed the mask.
     virtual void FileEntry(const TWalkEntry& entry) = 0;
+    // Asked after the pump for each plain file (not a link) whose name passed the mask: false
+    // spares the walk its stat, when the host reads the file anyway and takes the size and date
+    // from the open file.
+    virtual bool NeedsFileInfo() { return true; }
     // Asked after a directory's files: whether its subdirectories are searched too.
     virtual bool DescendIntoSubdirectories() = 0;
 };

@@ -191,6 +191,38 @@ TEST_F(SearchWalkTest, WordFindAgreesWithGrep)
     }
 }
 
+TEST_F(SearchWalkTest, AHostThatNeedsNoFileInfoLearnsTheSizesFromTheOpenFiles)
+{
+    MakeTree();
+    // Spares the walk its stat of plain files and opens each one, as Word Find does.
+    class TOpeningHost : public TCollectingHost {
+    public:
+        void FileEntry(const TWalkEntry& entry) override
+        {
+            files.push_back(entry.FullName());
+            TWordFindScanner scanner("Needle", true);
+            std::uint64_t position = 0;
+            TWordFindFileInfo info{entry.size, entry.lastWrite};
+            WordFindInFileAt(entry.directoryFd, std::string(entry.name), scanner, position, {},
+                             entry.infoKnown ? nullptr : &info);
+            sizes.push_back(info.size);
+            if (entry.infoKnown)
+                known.push_back(entry.FullName());
+        }
+        bool NeedsFileInfo() override { return false; }
+        std::vector<std::string> known;
+    };
+    TCollectingHost statting;
+    SearchDirectory(Root(), "*.*", statting);
+    TOpeningHost opening;
+    SearchDirectory(Root(), "*.*", opening);
+    EXPECT_EQ(opening.files, statting.files);
+    EXPECT_EQ(opening.sizes, statting.sizes);
+    // Only the link to a file is stat'ed: the walk must follow it to know it is a file.
+    EXPECT_EQ(opening.known, std::vector<std::string>{Root() + "d1.x/link.txt"});
+    EXPECT_EQ(opening.pumps, statting.pumps);
+}
+
 TEST_F(SearchWalkTest, FilesComeBeforeSubdirectoriesAndNoDescentWhenTheBoxIsUnchecked)
 {
     MakeTree();

@@ -159,7 +159,10 @@ public:
         if (fd_ >= 0 && (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
             close(fd_);
             fd_ = -1;
+            return;
         }
+        info_.size = static_cast<std::int64_t>(info.st_size);
+        info_.lastWrite = info.st_mtime;
     }
     ~TFileAt()
     {
@@ -169,6 +172,7 @@ public:
     TFileAt(const TFileAt&) = delete;
     TFileAt& operator=(const TFileAt&) = delete;
     bool IsOpen() const { return fd_ >= 0; }
+    const TWordFindFileInfo& Info() const { return info_; }
     std::int64_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t count) const
     {
         std::size_t done = 0;
@@ -181,12 +185,19 @@ public:
             if (got == 0)
                 break;
             done += static_cast<std::size_t>(got);
+            // A short read that reaches the size the file had when it opened is its end: most
+            // files fit one read, and asking again only to hear "nothing more" would cost a
+            // system call a file. A short read before that size reads on, and so does a file
+            // that claims no size (some pseudo files have contents all the same).
+            if (done < count && info_.size > 0 && offset + static_cast<std::int64_t>(done) >= info_.size)
+                break;
         }
         return static_cast<std::int64_t>(done);
     }
 
 private:
     int fd_ = -1;
+    TWordFindFileInfo info_;
 };
 
 }  // namespace
@@ -205,13 +216,16 @@ TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanne
 }
 
 TWordFindResult WordFindInFileAt(int directoryFd, const std::string& name, TWordFindScanner& scanner,
-                                 std::uint64_t& position, const std::function<bool()>& betweenBlocks)
+                                 std::uint64_t& position, const std::function<bool()>& betweenBlocks,
+                                 TWordFindFileInfo* info)
 {
     position = 0;
     scanner.Reset();
     const TFileAt file(directoryFd, name.c_str());
     if (!file.IsOpen())
         return TWordFindResult::Unreadable;
+    if (info)
+        *info = file.Info();
     return ScanFile([&](std::int64_t offset, std::uint8_t* buffer,
                         std::size_t count) { return file.ReadAt(offset, buffer, count); },
                     scanner, position, betweenBlocks);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <span>
 #include <string>
@@ -56,7 +57,15 @@ enum class TWordFindResult { Found, NotFound, Unreadable, Stopped };
 TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanner, std::uint64_t& position,
                                const std::function<bool()>& betweenBlocks = {});
 
+// The size and last-write time of the file as it was opened.
+struct TWordFindFileInfo {
+    std::int64_t size = 0;
+    std::time_t lastWrite = 0;
+};
+
 // The same for the file name in the open directory directoryFd (the walk's), which spares the
-// system a walk along the whole path.
+// system a walk along the whole path. info, when given, receives the opened file's size and date
+// whenever the file opened (any result but Unreadable from the open).
 TWordFindResult WordFindInFileAt(int directoryFd, const std::string& name, TWordFindScanner& scanner,
-                                 std::uint64_t& position, const std::function<bool()>& betweenBlocks = {});
+                                 std::uint64_t& position, const std::function<bool()>& betweenBlocks = {},
+                                 TWordFindFileInfo* info = nullptr);

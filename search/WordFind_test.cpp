@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -245,4 +249,36 @@ TEST(WordFind, AgreesWithAPlainSearchOverVisibleBytes)
         }
         EXPECT_EQ(FindInBytes(content, text, caseSensitive), expected);
     }
+}
+
+TEST(WordFind, InADirectoryTheOpenFileGivesItsSizeAndTheHitAtEveryLength)
+{
+    const std::filesystem::path dir = TestDir();
+    const int directoryFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directoryFd, 0);
+    // The lengths around one read (16 blocks) and one block: the text ends the file, so the last
+    // read is the one that finds it, short or full.
+    constexpr std::size_t kRead = 16 * kWordFindBlockSize;
+    for (const std::size_t size : {std::size_t{6}, kWordFindBlockSize, kRead - 1, kRead, kRead + 1, 3 * kRead + 5}) {
+        SCOPED_TRACE(size);
+        WriteFile(dir / "sized.txt", Placed(size, size - 6, "needle"));
+        TWordFindScanner scanner("needle", true);
+        std::uint64_t position = 0;
+        TWordFindFileInfo info;
+        EXPECT_EQ(WordFindInFileAt(directoryFd, "sized.txt", scanner, position, {}, &info), TWordFindResult::Found);
+        EXPECT_EQ(position, size - 5);
+        EXPECT_EQ(info.size, static_cast<std::int64_t>(size));
+        struct stat expected {};
+        ASSERT_EQ(stat((dir / "sized.txt").c_str(), &expected), 0);
+        EXPECT_EQ(info.lastWrite, expected.st_mtime);
+        // Without the text the whole file is read to its end.
+        TWordFindScanner other("absent", true);
+        EXPECT_EQ(WordFindInFileAt(directoryFd, "sized.txt", other, position, {}, &info), TWordFindResult::NotFound);
+    }
+    TWordFindScanner scanner("x", true);
+    std::uint64_t position = 0;
+    TWordFindFileInfo info{-1, -1};
+    EXPECT_EQ(WordFindInFileAt(directoryFd, "missing", scanner, position, {}, &info), TWordFindResult::Unreadable);
+    EXPECT_EQ(info.size, -1);
+    close(directoryFd);
 }
