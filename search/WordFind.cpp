@@ -43,6 +43,14 @@ TWordFindScanner::TWordFindScanner(std::string_view text, bool caseSensitive)
         skip_[static_cast<unsigned char>(text_[i])] = text_.size() - 1 - i;
     for (unsigned byte = 'a'; byte <= 'z'; ++byte)
         skip_[byte] = skip_[byte - 0x20];
+    // The same shifts with none for the text's last byte (either case), where a window may hit.
+    if (text_.empty())
+        return;
+    scan_ = skip_;
+    const auto last = static_cast<unsigned char>(text_.back());
+    scan_[last] = 0;
+    if (last >= 'A' && last <= 'Z')
+        scan_[last + 0x20] = 0;
 }
 
 std::size_t TWordFindScanner::Find(std::string_view haystack) const
@@ -54,18 +62,26 @@ std::size_t TWordFindScanner::Find(std::string_view haystack) const
         return std::string_view::npos;
     const auto* bytes = reinterpret_cast<const unsigned char*>(haystack.data());
     const auto* pattern = reinterpret_cast<const unsigned char*>(text_.data());
-    for (std::size_t at = 0; at + length <= haystack.size();) {
-        const unsigned char last = bytes[at + length - 1];
-        if (FoldByte(last) == pattern[length - 1]) {
-            std::size_t i = 0;
-            while (i + 1 < length && FoldByte(bytes[at + i]) == pattern[i])
-                ++i;
-            if (i + 1 >= length)
-                return at;
+    const std::size_t lastStart = haystack.size() - length;
+    std::size_t at = 0;
+    for (;;) {
+        // The tight loop only looks the shift up: it stops where the window's last byte is the
+        // text's, the only windows worth comparing.
+        while (at <= lastStart) {
+            const std::size_t shift = scan_[bytes[at + length - 1]];
+            if (shift == 0)
+                break;
+            at += shift;
         }
-        at += skip_[last];
+        if (at > lastStart)
+            return std::string_view::npos;
+        std::size_t i = 0;
+        while (i + 1 < length && FoldByte(bytes[at + i]) == pattern[i])
+            ++i;
+        if (i + 1 >= length)
+            return at;
+        at += skip_[bytes[at + length - 1]];
     }
-    return std::string_view::npos;
 }
 
 void TWordFindScanner::Reset()

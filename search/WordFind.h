@@ -43,6 +43,7 @@ private:
     std::string tail_;
     std::string joined_;
     std::array<std::size_t, 256> skip_{};
+    std::array<std::size_t, 256> scan_{};
     std::uint64_t base_ = 0;
     std::vector<std::uint8_t> readBuffer_;
 };
