@@ -46,10 +46,11 @@ struct TListedFile {
 };
 
 // Reads the directory: the regular files (and links to them) that pass the mask with their
-// size and date, and the subdirectories to enter; returns it still open. Names are looked up
+// size and date (a plain file's only when statFiles), and the subdirectories to enter; returns
+// it still open. Names are looked up
 // relative to the open directory, which spares the system a walk along the whole path per
 // entry. Null when it cannot be listed.
-DIR* ListDirectory(const std::string& dir, std::string_view mask, std::vector<TListedFile>& files,
+DIR* ListDirectory(const std::string& dir, std::string_view mask, bool statFiles, std::vector<TListedFile>& files,
                    std::vector<TListedDirectory>& dirs)
 {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -84,7 +85,7 @@ DIR* ListDirectory(const std::string& dir, std::string_view mask, std::vector<TL
         } else if (type == DT_REG || type == DT_LNK) {
             if (!MatchesNameMask(mask, name))
                 continue;
-            if (type == DT_REG && !haveInfo) {
+            if (type == DT_REG && !haveInfo && !statFiles) {
                 files.push_back({name, 0, 0, false});
                 continue;
             }
@@ -114,7 +115,7 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
     std::vector<TListedDirectory> dirs;
     try {
         state.host.EnterDirectory(dir);
-        const TDirectoryCloser open{ListDirectory(dir, state.mask, files, dirs)};
+        const TDirectoryCloser open{ListDirectory(dir, state.mask, state.host.NeedsFileInfo(), files, dirs)};
         if (!open.handle)
             return;
         TWalkEntry entry;

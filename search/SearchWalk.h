@@ -45,9 +45,9 @@ public:
     virtual bool Pump() = 0;
     // A regular file whose name passed the mask.
     virtual void FileEntry(const TWalkEntry& entry) = 0;
-    // Asked after the pump for each plain file (not a link) whose name passed the mask: false
-    // spares the walk its stat, when the host reads the file anyway and takes the size and date
-    // from the open file.
+    // False spares the walk its stat of plain files (not links) whose names pass the mask, when
+    // the host reads each file anyway and takes the size and date from the open file. Asked as
+    // a directory is listed, and again after the pump for each file listed without a stat.
     virtual bool NeedsFileInfo() { return true; }
     // Asked after a directory's files: whether its subdirectories are searched too.
     virtual bool DescendIntoSubdirectories() = 0;
