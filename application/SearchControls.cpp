@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -43,12 +44,21 @@ public:
     void Add(std::initializer_list<QStringView> parts, qsizetype fileNameLength)
     {
         qsizetype length = 0;
-        for (const QStringView part : parts)
-            length += part.size();
-        char16_t* text = Reserve(length);
+        bool wide = false;
         for (const QStringView part : parts) {
-            std::copy(part.utf16(), part.utf16() + part.size(), text);
-            text += part.size();
+            length += part.size();
+            for (const QChar ch : part)
+                wide = wide || ch.unicode() > 0xFF;
+        }
+        unsigned char* text = Reserve(length, wide);
+        for (const QStringView part : parts) {
+            if (wide) {
+                std::memcpy(text, part.utf16(), static_cast<std::size_t>(part.size()) * sizeof(char16_t));
+                text += static_cast<std::size_t>(part.size()) * sizeof(char16_t);
+            } else {
+                for (const QChar ch : part)
+                    *text++ = static_cast<unsigned char>(ch.unicode());
+            }
         }
         rows_.back().fileLength = static_cast<std::uint32_t>(std::clamp<qsizetype>(fileNameLength, 0, length));
     }
@@ -95,45 +105,54 @@ public:
     }
 
 private:
-    // Chunks hold at least this many characters; a longer line gets a chunk of its own size.
-    static constexpr qsizetype kChunkCharacters = 64 * 1024;
+    // Chunks hold at least this many bytes; a longer line gets a chunk of its own size.
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
 
+    // A row's text is one byte a character when every character is Latin-1 (file names almost
+    // always are), else UTF-16; half the memory is half the pages a long list touches.
     struct TRow {
         std::uint32_t chunk = 0;
-        std::uint32_t start = 0;
+        std::uint32_t start = 0;  // in bytes
         std::uint32_t lineLength = 0;
-        // Relative to start; a fileLength of 0 means the line is the file name.
+        // In characters from start; a fileLength of 0 means the line is the file name.
         std::uint32_t fileStart = 0;
         std::uint32_t fileLength = 0;
+        bool wide = false;
     };
 
     // Room for a new row of length characters, which it fills; the row is added with the
     // whole text as its line. A chunk never moves, so earlier rows stay put.
-    char16_t* Reserve(qsizetype length)
+    unsigned char* Reserve(qsizetype length, bool wide)
     {
-        const auto needed = static_cast<std::size_t>(length);
+        const std::size_t needed = static_cast<std::size_t>(length) * (wide ? sizeof(char16_t) : 1);
         if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < needed) {
-            const std::size_t capacity = std::max(static_cast<std::size_t>(kChunkCharacters), needed);
-            // Left uninitialised: every character is written before any row reads it.
-            chunks_.push_back({std::unique_ptr<char16_t[]>(new char16_t[capacity]), capacity, 0});
+            const std::size_t capacity = std::max(kChunkBytes, needed);
+            // Left uninitialised: every byte is written before any row reads it.
+            chunks_.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[capacity]), capacity, 0});
         }
         TChunk& chunk = chunks_.back();
         TRow row;
         row.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
         row.start = static_cast<std::uint32_t>(chunk.used);
         row.lineLength = static_cast<std::uint32_t>(length);
+        row.wide = wide;
         rows_.push_back(row);
         chunk.used += needed;
         return chunk.text.get() + row.start;
     }
     QString Text(const TRow& row, std::uint32_t start, std::uint32_t length) const
     {
-        const char16_t* text = chunks_[row.chunk].text.get() + row.start + start;
-        return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(length));
+        const unsigned char* text = chunks_[row.chunk].text.get() + row.start;
+        if (!row.wide)
+            return QString::fromLatin1(reinterpret_cast<const char*>(text) + start, static_cast<qsizetype>(length));
+        QString result(static_cast<qsizetype>(length), Qt::Uninitialized);
+        std::memcpy(result.data(), text + std::size_t{start} * sizeof(char16_t),
+                    std::size_t{length} * sizeof(char16_t));
+        return result;
     }
 
     struct TChunk {
-        std::unique_ptr<char16_t[]> text;
+        std::unique_ptr<unsigned char[]> text;
         std::size_t capacity = 0;
         std::size_t used = 0;
     };

@@ -600,6 +600,8 @@ TEST(SearchListBox, KeepsEachLineAndItsFileNameAcrossTheStore)
         {"longer than a chunk", longName + QStringLiteral("  <x>"), longName},
         {"empty", QString(), QString()},
         {"a name the line starts with", QStringLiteral("/g/h.txt  <1>"), QStringLiteral("/g/h.txt")},
+        {"Latin-1 beyond ASCII", QStringLiteral("/caf\u00e9/\u00fc.txt  <2>"), QStringLiteral("/caf\u00e9/\u00fc.txt")},
+        {"beyond Latin-1", QStringLiteral("\u0416\u8a9e line"), QStringLiteral("/\u0416/\u8a9e.txt")},
     };
     list.AddLine({u"/a/", u"b.txt", u"  <", u"01-02-03 04:05", u" ", u"6", u">"}, 8);
     list.AddLine(QStringLiteral("/c/d.txt"));
@@ -607,6 +609,8 @@ TEST(SearchListBox, KeepsEachLineAndItsFileNameAcrossTheStore)
     list.AddLine({longName, u"  <x>"}, longName.size());
     list.AddLine(QString());
     list.AddLine(QStringLiteral("/g/h.txt  <1>"), QStringLiteral("/g/h.txt"));
+    list.AddLine({u"/caf\u00e9/", u"\u00fc.txt", u"  <2>"}, 11);
+    list.AddLine(QStringLiteral("\u0416\u8a9e line"), QStringLiteral("/\u0416/\u8a9e.txt"));
     for (int i = 0; i < 20000; ++i) {
         const QString name = QStringLiteral("/many/") + QString::number(i);
         rows.push_back({"many", name + QStringLiteral(" <>"), name});
