@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -679,37 +680,43 @@ void TSearchPanels::RunSearch(const QString& dir)
     searchStopRequested_ = false;
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
     ui->BitBtn2->setText(kStopCaption);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-
-    QString mask = QStringLiteral("*.*");
-    switch (ActivePage()) {
-    case spFileFind:
-        mask = ui->Edit3->text();
-        ui->ListBox3->setVisible(QuickList());
-        ui->ListView2->setVisible(!QuickList());
-        break;
-    case spWordFind:
-        mask = ui->Edit4->text();
-        ui->ListBox1->setVisible(QuickList());
-        ui->ListView1->setVisible(!QuickList());
-        break;
-    default: break;
-    }
-    QElapsedTimer elapsed;
-    elapsed.start();
     const QPointer<TSearchPanels> self(this);
+    QElapsedTimer elapsed;
     std::optional<QString> dateError;
     {
+        // Whatever ends the walk (an exception included) gives the cursor and the button back;
+        // the panels may be gone by then, closed during a pump.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([self] {
+            QApplication::restoreOverrideCursor();
+            if (self) {
+                self->ui->BitBtn2->setIcon(self->style()->standardIcon(QStyle::SP_DialogYesButton));
+                self->ui->BitBtn2->setText(kStartCaption);
+            }
+        });
+
+        QString mask = QStringLiteral("*.*");
+        switch (ActivePage()) {
+        case spFileFind:
+            mask = ui->Edit3->text();
+            ui->ListBox3->setVisible(QuickList());
+            ui->ListView2->setVisible(!QuickList());
+            break;
+        case spWordFind:
+            mask = ui->Edit4->text();
+            ui->ListBox1->setVisible(QuickList());
+            ui->ListView1->setVisible(!QuickList());
+            break;
+        default: break;
+        }
+        elapsed.start();
         TSearchPanelsHost host(*this);
         SearchDirectory(QFile::encodeName(dir).toStdString(), mask.toStdString(), host);
         host.Finish();
         dateError = host.DateError();
     }
-    QApplication::restoreOverrideCursor();
     if (!self)
         return;
-    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
-    ui->BitBtn2->setText(kStartCaption);
     SetStatus(2, QStringLiteral("Complete! Time elapsed: ") + QString::number(elapsed.elapsed() / 1000) +
                      QStringLiteral(" seconds"));
     PageControl2Change();
