@@ -13,7 +13,11 @@
 //   MainForm.ui            the layout: toolbar, tool panels, page control, menus, status bar
 //   MainForm_Pages_p.h     what pages and views share: the hidden state controls, child walks
 //   MainForm_Print.cpp     print, printer setup, copy, paste, find and find next, saving an image
-//   MainForm_Search.cpp    the search page's panels (SearchPanels.h) in the first page
+//   MainForm_Search.cpp    the search page's panels (search_page/SearchPanels.h) in the first page
+// The windows it opens (settings, reopen, about, find, print setup, send, help, associations,
+// the wizard, the capture band) are in forms/; the setting names and the history entry format
+// it shares with them are in settings/, the archive rows it shares with Zip Search in
+// archive_lists/.
 
 #include "ViewKinds.h"
 

@@ -57,6 +57,22 @@ function(orbelane_check_layers)
   endforeach()
 endfunction()
 
+# orbelane_forbid_includes(<folder> <header prefix> <what it is>)
+# Fails the configure step when a source file of the folder (its tests included) includes a
+# header whose name starts with the prefix: a layer's headers stay out of the folders below it
+# even where a link line would not show it.
+function(orbelane_forbid_includes folder prefix what)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?${prefix}")
+    if(hits)
+      file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${source})
+      message(FATAL_ERROR "${shown} includes a ${prefix} header; ${folder}/ may not know ${what}")
+    endif()
+  endforeach()
+endfunction()
+
 # orbelane_add_test(<name> SOURCES ... [LIBS ...] [GUI] [XVFB] [WM] [TIMEOUT s])
 #   GUI   the test's main creates a QApplication (offscreen unless XVFB)
 #   XVFB  the test runs under its own Xvfb (and openbox with WM) through tests/with-xvfb

@@ -1,9 +1,7 @@
 // The send-files dialog driven headless by object name: every message of its checks, the
 // permissions, a MAPI send against the recording library, SMTP sends against the real loopback
-// server and a refusing port; and the main window offering the visible file page.
+// server and a refusing port.
 #include "EmailForm.h"
-
-#include "MainForm_Pages_test.h"
 
 #include "Email.h"
 #include "MessageBox.h"
@@ -22,7 +20,6 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -326,14 +323,6 @@ TEST_F(EmailFormTest, SecondSendDuringASendRunsNestedWithItsOwnClient)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(EmailFormTest, TheStandInIsFoundInTheProgramsFolder)
-{
-    // This test program lives in the folder the orbelane program is built into.
-    EXPECT_TRUE(InitEmailUnit().isEmpty());
-    EXPECT_TRUE(IsMAPIAvailable());
-    EXPECT_TRUE(QLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/liborbelane_mapi.so")).isLoaded());
-}
-
 TEST_F(EmailFormTest, SmtpFailureShowsTheClientsErrorAndKeepsTheDialog)
 {
     QTcpServer closed;
@@ -361,34 +350,6 @@ TEST_F(EmailFormTest, CancelClosesTheDialog)
     Click("BitBtn1");
     EXPECT_FALSE(Form().isVisible());
     EXPECT_EQ(Form().result(), int{QDialog::Rejected});
-}
-
-// The main window's command offers the visible file page, and no file on a capture page,
-// whose recorded name is one blank.
-TEST_F(PagesTest, SendFileOffersNoFileOnACapturePage)
-{
-    TMainForm& form = Form();
-    const QString notes = CopyAs("notes.txt", QStringLiteral("notes.txt"));
-    form.OpenFilePage(vkPlainText, notes, 0, 0);
-    QImage shot(20, 10, QImage::Format_RGB32);
-    shot.fill(Qt::blue);
-    QApplication::clipboard()->setImage(shot);
-    form.OpenFilePage(vkCapture, QString(), 0, 0);
-    QStringList offered;
-    form.SetEmailDialogFactory([&](const QString& initialFile) {
-        offered << initialFile;
-        auto dialog = std::make_unique<TEmailForm>();
-        dialog->InitialFile = initialFile;
-        return dialog;
-    });
-    SetModalDialogHook([](QDialog&) { return int{QDialog::Rejected}; });
-    auto* send = form.findChild<QAction*>(QStringLiteral("SendFilebyEmail1"));
-    send->trigger();  // the capture page
-    Pages().SetActivePageIndex(1);
-    send->trigger();
-    Pages().SetActivePageIndex(0);
-    send->trigger();
-    EXPECT_EQ(offered, (QStringList{QString(), notes, QString()}));
 }
 
 }  // namespace

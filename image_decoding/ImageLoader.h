@@ -59,9 +59,10 @@ extern bool TwoPassQuantize;
 
 // The JPEG reader asks this hook what to do with the first warning of an image: true goes on
 // (OK), false stops the load (Cancel). Without a hook the load goes on. The program installs
-// its warning box at start-up (application/JpegWarningBox.h).
+// its warning box at start-up (forms/JpegWarningBox.h). Returns the hook it replaces, so that a
+// caller that decodes quietly for a while can put the program's hook back.
 using TJpegWarningHook = std::function<bool(const std::string& text, const std::string& caption)>;
-void SetJpegWarningHook(TJpegWarningHook hook);
+TJpegWarningHook SetJpegWarningHook(TJpegWarningHook hook);
 // "Kovalith.dll - JPEG-Warnung", the caption of that box.
 const char* JpegWarningCaption();
 

@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <utility>
 
 #include <jpeglib.h>
 // jerror.h uses the types jpeglib.h declares.
@@ -339,9 +340,9 @@ void JpegFormatMessage(j_common_ptr cinfo, char* buffer)
 #pragma GCC diagnostic pop
 }
 
-void SetJpegWarningHook(TJpegWarningHook hook)
+TJpegWarningHook SetJpegWarningHook(TJpegWarningHook hook)
 {
-    WarningHook() = std::move(hook);
+    return std::exchange(WarningHook(), std::move(hook));
 }
 
 const char* JpegWarningCaption()

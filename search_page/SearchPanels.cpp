@@ -5,7 +5,6 @@
 #include "DibToBitmap.h"
 #include "ExtListView.h"
 #include "ImageLoader.h"
-#include "JpegWarningBox.h"
 #include "LzhLister.h"
 #include "SearchControls.h"
 #include "SearchWalk.h"
@@ -37,6 +36,7 @@
 #include <ctime>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -85,16 +85,17 @@ std::string UpperExtension(std::string_view name)
     return ext;
 }
 
-// Decodes without any message box: a JPEG warning counts as OK for the time of one decode.
+// Decodes without any message box: a JPEG warning counts as OK for the time of one decode, and
+// the hook the program had (its warning box) comes back after it.
 class TQuietDecode {
 public:
-    TQuietDecode()
-    {
-        SetJpegWarningHook([](const std::string&, const std::string&) { return true; });
-    }
-    ~TQuietDecode() { InstallJpegWarningBox(); }
+    TQuietDecode() : previous_(SetJpegWarningHook([](const std::string&, const std::string&) { return true; })) {}
+    ~TQuietDecode() { SetJpegWarningHook(std::move(previous_)); }
     TQuietDecode(const TQuietDecode&) = delete;
     TQuietDecode& operator=(const TQuietDecode&) = delete;
+
+private:
+    TJpegWarningHook previous_;
 };
 
 // Right-aligned columns (the sizes and positions) of the sortable lists.

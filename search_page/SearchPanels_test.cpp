@@ -1,9 +1,8 @@
-#include "SearchPanels.h"
+#include "SearchPanels_test.h"
 
 #include "ArchiveFixtures.h"
 #include "DayNumbers.h"
 #include "ExtListView.h"
-#include "MainForm.h"
 #include "MessageBox.h"
 #include "SearchControls.h"
 #include "SpinEdit.h"
@@ -33,97 +32,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-void PinnedToday(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day)
-{
-    year = 1997;
-    month = 3;
-    day = 10;
-}
-
-void WriteFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-void SetTime(const fs::path& path, int year, int month, int day)
-{
-    const std::string command = "touch -d '" + std::to_string(year) + "-" + std::to_string(month) + "-" +
-                                std::to_string(day) + " 12:00' '" + path.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
-class SearchPanelsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        root_ = fs::path(std::getenv("ORBELANE_TEST_TMP") ? std::getenv("ORBELANE_TEST_TMP") : "/tmp") /
-                ("search_" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "sub.dir" / "deeper");
-        fs::create_directories(root_ / "Alpha");
-        fs::create_directories(root_ / ".hidden");
-        WriteFile(root_ / "one.txt", std::string(5000, 'x') + "Needle");
-        WriteFile(root_ / "two.TXT", "no match here");
-        WriteFile(root_ / "sub.dir" / "three.txt", "a needle in small letters");
-        WriteFile(root_ / "sub.dir" / "deeper" / "four.c", "Needle");
-        WriteFile(root_ / ".hidden" / "five.txt", "Needle");
-        SetTime(root_ / "one.txt", 1997, 3, 10);
-        SetTime(root_ / "two.TXT", 1997, 3, 4);
-        SetTime(root_ / "sub.dir" / "three.txt", 1997, 3, 3);
-        SetTime(root_ / "sub.dir" / "deeper" / "four.c", 1996, 1, 1);
-        SetDecodeTodayHook(&PinnedToday);
-        SetMessageBoxHook([this](const TMessageBoxRequest& request) {
-            messages_.push_back(request.text);
-            return TMsgResult::Ok;
-        });
-        status_.SetPanelLayout(QStringLiteral("100 center;70 center;50 left"));
-        panels_.SetStatusBar(&status_);
-        panels_.SetOpenFile([this](const QString& name) { opened_.push_back(name); });
-        panels_.FillDriveTrees({TDriveRoot{Root(), TDriveType::Fixed}, TDriveRoot{"/nonexistent", TDriveType::CdRom}});
-        panels_.FormShow();
-        panels_.show();
-    }
-    void TearDown() override
-    {
-        SetDecodeTodayHook(nullptr);
-        SetMessageBoxHook(nullptr);
-        fs::remove_all(root_);
-    }
-    template <class T>
-    T* Find(const char* name)
-    {
-        T* control = panels_.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
-    std::string Root() const { return root_.string(); }
-    QString RootText() const { return QString::fromStdString(Root()); }
-    void StartOn(int tab, const QString& dir)
-    {
-        Find<QTabWidget>("PageControl2")->setCurrentIndex(tab);
-        const char* labels[] = {"Label1", "Label3", "Label15", "Label16"};
-        Find<QLabel>(labels[tab])->setText(dir);
-        Find<QPushButton>("BitBtn2")->click();
-    }
-    static QStringList Captions(TExtlistView* list)
-    {
-        QStringList captions;
-        for (int row = 0; row < list->RowCount(); ++row)
-            captions << list->Caption(row);
-        captions.sort();
-        return captions;
-    }
-
-    fs::path root_;
-    TStatusBar status_;
-    TSearchPanels panels_;
-    QStringList messages_;
-    QStringList opened_;
-};
 
 TEST_F(SearchPanelsTest, PanelsStartAsTheLayoutSays)
 {
@@ -496,69 +405,6 @@ TEST_F(SearchPanelsTest, StopDuringALargeFileEndsTheWalkBeforeTheSubdirectories)
     EXPECT_EQ(button->text(), "&Start Searching");
     EXPECT_EQ(Find<TExtlistView>("ListView1")->RowCount(), 0);
     EXPECT_TRUE(status_.PanelText(2).startsWith("Complete! Time elapsed: "));
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(SearchPanelsTest, InTheMainWindowHitsOpenAsPagesAndClosingStopsTheSearch)
-{
-    TMainForm form;
-    form.show();
-    TSearchPanels* panels = form.SearchPanels();
-    ASSERT_NE(panels, nullptr);
-    EXPECT_EQ(panels->parentWidget()->objectName(), "TabSheet1");
-    auto* status = form.findChild<TStatusBar*>("StatusBar1");
-    panels->findChild<QLineEdit*>("Edit3")->setText("one.txt");
-    panels->findChild<QLabel*>("Label1")->setText(RootText());
-    panels->findChild<QPushButton*>("BitBtn2")->click();
-    EXPECT_EQ(status->PanelText(2), "1 items listed");
-    auto* list = panels->findChild<TExtlistView*>("ListView2");
-    ASSERT_EQ(list->RowCount(), 1);
-    list->SetCurrentRow(0);
-    list->SetRowSelected(0, true);
-    emit list->doubleClicked(list->model()->index(0, 0));
-    auto* pages = form.findChild<QTabWidget*>("PageControl1");
-    ASSERT_EQ(pages->count(), 2);
-    EXPECT_EQ(pages->tabText(1), "one.txt");
-    // Back on the search page its count comes back into the status bar.
-    pages->setCurrentIndex(0);
-    EXPECT_EQ(status->PanelText(2), "1 items listed");
-
-    // Zip Search reads with a reader of its own: the window's archive reader stays untouched,
-    // and opening the hit's archive as a page sends no row to the search's list.
-    ASSERT_EQ(std::system(("cd '" + Root() + "' && zip -q pack.zip one.txt two.TXT").c_str()), 0);
-    panels->findChild<QTabWidget*>("PageControl2")->setCurrentIndex(spZipSearch);
-    panels->findChild<QLabel*>("Label16")->setText(RootText());
-    panels->findChild<QPushButton*>("BitBtn2")->click();
-    auto* zipList = panels->findChild<TExtlistView*>("ExtlistView1");
-    ASSERT_EQ(zipList->RowCount(), 2);
-    EXPECT_TRUE(form.ZipFileReader1().FileName().empty());
-    zipList->SetCurrentRow(0);
-    zipList->SetRowSelected(0, true);
-    emit zipList->doubleClicked(zipList->model()->index(0, 0));
-    ASSERT_EQ(pages->count(), 3);
-    EXPECT_EQ(pages->tabText(2), "pack.zip");
-    EXPECT_EQ(zipList->RowCount(), 2);
-    pages->setCurrentIndex(0);
-    EXPECT_EQ(status->PanelText(2), "2 items listed");
-
-    {
-        std::ofstream sparse(root_ / "big.dat", std::ios::binary);
-        sparse.seekp((std::int64_t{1} << 30) - 1);
-        sparse.put('x');
-    }
-    WriteFile(root_ / "sub.dir" / "big.dat", "Needle");
-    panels->findChild<QTabWidget*>("PageControl2")->setCurrentIndex(spWordFind);
-    panels->findChild<TExtlistView*>("ListView1")->clear();
-    panels->findChild<QLineEdit*>("Edit2")->setText("Needle");
-    panels->findChild<QLineEdit*>("Edit4")->setText("big.dat");
-    panels->findChild<QLabel*>("Label3")->setText(RootText());
-    QTimer::singleShot(0, &form, [&] { form.close(); });
-    panels->findChild<QPushButton*>("BitBtn2")->click();
-    EXPECT_EQ(panels->findChild<TExtlistView*>("ListView1")->RowCount(), 0);
-    EXPECT_FALSE(panels->Searching());
 }
 
 }  // namespace

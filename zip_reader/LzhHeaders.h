@@ -1,6 +1,6 @@
 #pragma once
 // The member list of an LZH archive, read from its headers alone (the data is stepped over).
-// No Qt here; application/LzhLister.h turns the members into the rows of a list.
+// No Qt here; archive_lists/LzhLister.h turns the members into the rows of a list.
 
 #include <cstddef>
 #include <cstdint>
