@@ -135,9 +135,10 @@ TScriptedServer::TResponder PoliteServer()
     };
 }
 
-std::unique_ptr<TSMTP> MakeClient(quint16 port)
+template <class TClient = TSMTP>
+std::unique_ptr<TClient> MakeClient(quint16 port)
 {
-    auto smtp = std::make_unique<TSMTP>();
+    auto smtp = std::make_unique<TClient>();
     smtp->Server = QStringLiteral("127.0.0.1");
     smtp->ServiceName = QStringLiteral("orbelane-no-such-service");  // so DefaultPort is used
     smtp->DefaultPort = port;
@@ -518,6 +519,101 @@ TEST_F(Smtp, ErrorPathsEndWithTheirMessages)
         smtp->TimeOut = row.timeOut;
         EXPECT_EQ(SendError(*smtp), row.error);
         EXPECT_EQ(smtp->Status(), row.status);
+    }
+}
+
+// What the client holds of bytes received and not yet read, seen from the server's side.
+class TProbedSMTP : public TSMTP {
+public:
+    qint64 SocketBytesHeld() const { return Socket != nullptr ? Socket->bytesAvailable() : 0; }
+    bool SocketOpen() const { return Socket != nullptr; }
+    bool CountdownRanOut() const { return TimedOut; }
+};
+
+// A server that, at the connection or after HELO, sends bytes that never end a reply, as fast
+// as the client takes them, until the client goes or kFloodBytes are out. Each time the system
+// takes its bytes it notes how much the client holds.
+class TFloodServer : public QObject {
+public:
+    static constexpr qint64 kFloodBytes = 64 * 1024 * 1024;
+
+    TFloodServer(bool fromTheStart, QByteArray pattern, std::function<qint64()> held)
+        : fromTheStart_(fromTheStart), held_(std::move(held))
+    {
+        while (chunk_.size() < 64 * 1024)
+            chunk_ += pattern;
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            socket_ = server_.nextPendingConnection();
+            connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+                peakHeld = std::max(peakHeld, held_());
+                Flood();
+            });
+            connect(socket_, &QTcpSocket::disconnected, this, [this] { clientGone = true; });
+            connect(socket_, &QTcpSocket::errorOccurred, this, [this] { clientGone = true; });
+            if (fromTheStart_) {
+                Flood();
+                return;
+            }
+            socket_->write("220 ready\r\n");
+            connect(socket_, &QTcpSocket::readyRead, this, [this] {
+                if (socket_->readAll().contains("HELO"))
+                    Flood();
+            });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+
+    qint64 sent = 0;
+    qint64 peakHeld = 0;
+    bool clientGone = false;
+
+private:
+    void Flood()
+    {
+        if (clientGone || sent >= kFloodBytes || socket_->bytesToWrite() > chunk_.size())
+            return;
+        socket_->write(chunk_);
+        sent += chunk_.size();
+    }
+
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    bool fromTheStart_;
+    std::function<qint64()> held_;
+    QByteArray chunk_;
+};
+
+TEST_F(Smtp, FloodingServerIsGivenUpWithLittleHeld)
+{
+    struct TCase {
+        const char* name;
+        bool fromTheStart;
+        QByteArray pattern;
+    };
+    const std::vector<TCase> cases = {
+        {"continuation lines after HELO", false, "250-flood flood flood flood\r\n"},
+        {"one line without end after HELO", false, "250 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"a greeting that never ends", true, "220-welcome\r\n"},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<TProbedSMTP> smtp;
+        TFloodServer server(row.fromTheStart, row.pattern, [&] { return smtp ? smtp->SocketBytesHeld() : 0; });
+        smtp = MakeClient<TProbedSMTP>(server.Port());
+        EXPECT_EQ(SendError(*smtp), "Operation timed out");
+        EXPECT_EQ(smtp->Status(), ssHelo);
+        EXPECT_FALSE(smtp->SocketOpen());
+        EXPECT_FALSE(smtp->CountdownRanOut());  // given up for its bytes, not at the time-out
+        // The socket holds a few KiB at most, and the reply's own buffer is fixed: the client
+        // gave the reply up, and closed, long before the server ran out of bytes.
+        EXPECT_LE(server.peakHeld, kSocketReadBufferBytes);
+        for (int pass = 0; pass < 100000 && !server.clientGone; ++pass)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_TRUE(server.clientGone);
+        EXPECT_LT(server.sent, TFloodServer::kFloodBytes);
+        // The transcript keeps nothing of the reply that never ended.
+        EXPECT_LE(smtp->Transcript.join(QString()).size(), 64);
     }
 }
 
