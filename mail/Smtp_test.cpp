@@ -863,8 +863,13 @@ TEST_F(Smtp, FloodingServerIsGivenUpWithLittleHeld)
         // The socket holds a few KiB at most, and the reply's own buffer is fixed: the client
         // gave the reply up, and closed, long before the server ran out of bytes.
         EXPECT_LE(server.peakHeld, kSocketReadBufferBytes);
-        for (int pass = 0; pass < 100000 && !server.clientGone; ++pass)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        bool expired = false;  // only so that a client that never closes cannot hang the test
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { expired = true; });
+        guard.start(10000);
+        while (!server.clientGone && !expired)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         EXPECT_TRUE(server.clientGone);
         EXPECT_LT(server.sent, TFloodServer::kFloodBytes);
         // The transcript keeps nothing of the reply that never ended.
