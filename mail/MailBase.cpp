@@ -178,6 +178,7 @@ void TMailBase::CreateSocket()
 {
     CloseSocket();
     Socket = new QTcpSocket(this);
+    Socket->setReadBufferSize(kSocketReadBufferBytes);
     connect(Socket, &QTcpSocket::connected, this, [this] { Connected = true; });
     connect(Socket, &QTcpSocket::readyRead, this, [this] { Readable = true; });
     connect(Socket, &QTcpSocket::bytesWritten, this, [this] { Writable = true; });

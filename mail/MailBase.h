@@ -28,6 +28,11 @@ inline constexpr int kNetworkUnreachable = 10051;
 inline constexpr int kHostNotFound = 11001;
 inline constexpr int kOtherSocketError = 10000;
 
+// What the socket takes from the system ahead of the reader. Past it the system's own buffers
+// fill and TCP makes the server wait, so a server that sends without end costs this much here,
+// not what it sends.
+inline constexpr qint64 kSocketReadBufferBytes = 4096;
+
 class TMailBase : public QObject {
     Q_OBJECT
 public:

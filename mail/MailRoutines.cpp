@@ -19,9 +19,10 @@ QString GetMimeType(const QString& fileName)
     QString result;
     if (RegKeyExists(TRegRoot::ClassesRoot, extension))
         result = RegReadValue(TRegRoot::ClassesRoot, extension, QStringLiteral("Content Type")).value_or(QString());
-    // The value goes into a part's header line: one that would break that line is no type.
-    const bool breaksTheLine =
-        result.contains(QLatin1Char('\r')) || result.contains(QLatin1Char('\n')) || result.contains(QChar(u'\0'));
+    // The value goes into a part's header line: one that would break that line, or make it too
+    // long for one (a type and its subtype have at most 127 characters each), is no type.
+    const bool breaksTheLine = result.contains(QLatin1Char('\r')) || result.contains(QLatin1Char('\n')) ||
+                               result.contains(QChar(u'\0')) || result.size() > 255;
     if (result.isEmpty() || breaksTheLine)
         result = QStringLiteral("application/octet-stream");
     return result;

@@ -53,12 +53,16 @@ TEST(MailRoutines, MimeTypeFromTheClassesRoot)
     RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"),
                   QStringLiteral("text/x-mine"));
     EXPECT_EQ(GetMimeType(QStringLiteral("notes.txt")), QStringLiteral("text/x-mine"));
+    const QString longest = QStringLiteral("text/") + QString(250, QLatin1Char('x'));
+    RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"), longest);
+    EXPECT_EQ(GetMimeType(QStringLiteral("notes.txt")), longest);
     RegWriteValue(TRegRoot::ClassesRoot, QString(), QStringLiteral("Content Type"), QStringLiteral("text/x-root"));
     EXPECT_EQ(GetMimeType(QStringLiteral("noextension")), QStringLiteral("text/x-root"));
     RegDeleteValue(TRegRoot::ClassesRoot, QString(), QStringLiteral("Content Type"));
-    // A value that would break the part's header line is no type.
+    // A value that would break the part's header line, or pass any line's length, is no type.
     for (const QString& broken : {QStringLiteral("text/plain\r\nX-Extra: 1"), QStringLiteral("text/plain\n"),
-                                  QStringLiteral("text/pl") + QChar(u'\0') + QStringLiteral("ain")}) {
+                                  QStringLiteral("text/pl") + QChar(u'\0') + QStringLiteral("ain"),
+                                  QStringLiteral("text/") + QString(251, QLatin1Char('x'))}) {
         RegWriteValue(TRegRoot::ClassesRoot, QStringLiteral(".txt"), QStringLiteral("Content Type"), broken);
         EXPECT_EQ(GetMimeType(QStringLiteral("notes.txt")), QStringLiteral("application/octet-stream"));
     }

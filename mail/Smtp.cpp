@@ -7,6 +7,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 
 TMailInformationHook& InformationHook()
@@ -201,6 +203,7 @@ void TSMTP::ReadReply()
     Readable = false;
     std::string received;
     received.reserve(kReplyBufferBytes);
+    std::size_t taken = 0;  // every byte of the reply, the dropped ones too
     TReplyScan scan;
     for (;;) {
         ProcessMessages();
@@ -208,6 +211,7 @@ void TSMTP::ReadReply()
         if (space > 0 && socket->bytesAvailable() > 0) {
             const QByteArray chunk = socket->read(static_cast<qint64>(space));
             received.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+            taken += static_cast<std::size_t>(chunk.size());
             scan = ScanReply(received);
             if (scan.state == TReplyState::Rejected) {
                 Failed = true;
@@ -215,23 +219,29 @@ void TSMTP::ReadReply()
             }
             if (scan.state == TReplyState::Complete)
                 break;
+        } else if (space == 0 && socket->bytesAvailable() > 0) {
+            // The full buffer decides nothing more: what follows is read only to see whether the
+            // server stops or closes, and a server that keeps sending ends the reply as the
+            // time-out would, without holding the connection open until then.
+            char drop[kSocketReadBufferBytes];
+            taken += static_cast<std::size_t>(std::max<qint64>(socket->read(drop, sizeof drop), 0));
+            if (taken > kReplyLimitBytes) {
+                Failed = true;
+                CloseSocket();
+                throw ETimedOutError();
+            }
         }
         if (Canceled || TimedOut)
             break;
-        if (socket->bytesAvailable() > 0 && received.size() < kReplyBufferBytes)
+        if (socket->bytesAvailable() > 0)
             continue;
-        // Everything received has been judged and the reply is still open: a closed
-        // connection ends it now; a full buffer can only end by the time-out or Cancel.
-        if (closed() && socket->bytesAvailable() == 0) {
+        // Everything received has been judged (or dropped) and the reply is still open: a
+        // closed connection ends it now.
+        if (closed()) {
             Failed = true;
             throw ESocketError(WinsockErrorText(kConnectionReset));
         }
-        const bool full = received.size() >= kReplyBufferBytes;
-        WaitUntil([&] { return (!full && socket->bytesAvailable() > 0) || Canceled || TimedOut || closed(); });
-        if (full && closed() && !Canceled && !TimedOut) {
-            Failed = true;
-            throw ESocketError(WinsockErrorText(kConnectionReset));
-        }
+        WaitUntil([&] { return socket->bytesAvailable() > 0 || Canceled || TimedOut || closed(); });
     }
     for (const std::string& line : scan.lines)
         Transcript.append(QString::fromLatin1(line));

@@ -6,10 +6,13 @@
 // is closed. There is no AUTH and no TLS.
 //
 // Addresses are "address" or "address|display name". Before connecting, addresses, subject and
-// attachment file names are checked: CR, LF or NUL anywhere, and "<", ">" or a blank in an
-// address, refuse the message with EMailError. A message that is all ASCII goes out exactly as
-// the classic format has it; other text goes as UTF-8 and says so (a quoted-printable text
-// part, encoded words in the header).
+// attachment file names are checked: CR, LF or NUL anywhere, "<", ">" or a blank in an address,
+// and an address too long for any header line, refuse the message with EMailError. A message
+// that is all ASCII goes out as the classic format has it, with two exceptions: a display name
+// holding address syntax ("," "<" "@" "." and the like) goes in double quotes, so that a typed
+// name adds or splits no address; and a header line longer than 78 bytes is folded at a blank.
+// Other text goes as UTF-8 and says so (a quoted-printable text part, encoded words in the
+// header).
 
 #include "MailBase.h"
 #include "MailEncoders.h"
@@ -105,7 +108,7 @@ private:
     void DoStatusChange();
     void DoProgress();
     void PumpMessages();
-    QByteArray NameAndAddress(const QString& text) const;
+    void SendHeaderLines(const QList<QByteArray>& lines);
 
     TEncoding FEncoding = etMIME;
     TCharSet FCharSet = csUSASCII;

@@ -11,6 +11,10 @@
 #include <vector>
 
 inline constexpr std::size_t kReplyBufferBytes = 1023;
+// What one reply may take, kept or not. A reply that fills the buffer can no longer end; the
+// bytes after it are only counted, and past this many the reply is given up at once instead of
+// at the time-out. No real reply comes near it (a reply line is at most 512 bytes).
+inline constexpr std::size_t kReplyLimitBytes = 64 * 1024;
 
 enum class TReplyState { Incomplete, Complete, Rejected };
 

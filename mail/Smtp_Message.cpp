@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -27,22 +28,24 @@ bool HasLineBreakOrNul(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
 }
 
+// The longest address every header line that carries it can hold within kLongestHeaderLine:
+// "Return-Receipt-To: <" + address + ">" has no blank to fold at. No SMTP path is even near it.
+constexpr qsizetype kLongestAddress = 977;
+
 void CheckAddressText(const QString& text)
 {
     const auto [address, name] = SplitAddress(text);
     const bool badAddress = HasLineBreakOrNul(address) || address.contains(QLatin1Char('<')) ||
                             address.contains(QLatin1Char('>')) || address.contains(QLatin1Char(' ')) ||
-                            address.contains(QLatin1Char('\t'));
+                            address.contains(QLatin1Char('\t')) || address.toUtf8().size() > kLongestAddress;
     if (badAddress || HasLineBreakOrNul(name))
         throw EMailError(QStringLiteral("Invalid character in address, subject or file name"));
 }
 
-// Text as header bytes: ASCII as it is, anything else as UTF-8 encoded words of at most 45
-// bytes each (75 characters with the markers), never splitting a character.
-QList<QByteArray> HeaderWords(const QString& text)
+// Text as UTF-8 encoded words of at most 45 bytes each (75 characters with the markers), never
+// splitting a character. A reader joins neighbouring words without the blanks between them.
+QList<QByteArray> EncodedWords(const QString& text)
 {
-    if (IsAscii(text))
-        return {text.toLatin1()};
     QList<QByteArray> words;
     QByteArray chunk;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -60,20 +63,125 @@ QList<QByteArray> HeaderWords(const QString& text)
     return words;
 }
 
+QByteArray QuotedString(const QByteArray& text)
+{
+    QByteArray quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 // A file name inside double quotes, with '"' and '\\' escaped; a name beyond ASCII as UTF-8
 // encoded words, as mail readers expect there.
 QByteArray QuotedFileName(const QString& path)
 {
     const QString name = MailFileName(path);
     if (!IsAscii(name))
-        return '"' + HeaderWords(name).join(' ') + '"';
-    QByteArray quoted = "\"";
-    for (char c : name.toLatin1()) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
+        return '"' + EncodedWords(name).join(' ') + '"';
+    return QuotedString(name.toLatin1());
+}
+
+// Header lines stay within what every server and reader takes: a line longer than kFoldWidth
+// is folded before a blank (the continuation line begins with that blank, so unfolding gives
+// the line back byte for byte): at the last blank that keeps the line within kFoldWidth, else
+// at the first one after it, so that no line passes kLongestHeaderLine while a blank allows.
+// A line that fits goes out whole, as it always has.
+constexpr qsizetype kFoldWidth = 78;
+constexpr qsizetype kLongestHeaderLine = 998;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// lead: the field name and its padding, where no fold goes. A fold leaves text on both of the
+// lines it makes: a line of blanks alone is no header line.
+QList<QByteArray> FoldHeaderLine(const QByteArray& line, qsizetype lead)
+{
+    qsizetype lastText = line.size() - 1;
+    while (lastText >= 0 && IsBlank(line[lastText]))
+        --lastText;
+    QList<QByteArray> out;
+    qsizetype start = 0;
+    while (line.size() - start > kFoldWidth) {
+        qsizetype text = start == 0 ? lead : start;
+        while (text < lastText && IsBlank(line[text]))
+            ++text;
+        const auto canFold = [&](qsizetype at) { return at > text && at < lastText && IsBlank(line[at]); };
+        qsizetype fold = -1;
+        for (qsizetype at = start + kFoldWidth; at > text && fold < 0; --at)
+            if (canFold(at))
+                fold = at;
+        for (qsizetype at = start + kFoldWidth + 1; at <= start + kLongestHeaderLine && at < lastText && fold < 0; ++at)
+            if (canFold(at))
+                fold = at;
+        if (fold < 0)
+            break;
+        out.append(line.mid(start, fold - start));
+        start = fold;
     }
-    return quoted + '"';
+    out.append(line.mid(start));
+    return out;
+}
+
+bool FitsHeaderLines(const QList<QByteArray>& lines)
+{
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const QByteArray& line) { return line.size() <= kLongestHeaderLine; });
+}
+
+// Characters a display name may hold and still go out as typed: those of an atom, and blanks.
+bool IsPlainNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || IsBlank(c) ||
+           std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// A display name as it stands before "<". A name of atom characters and blanks goes as typed.
+// Any other character (",", "<", "@", ";", ":", "." and the like) would be read as address
+// syntax, and a typed "Evil <x@y>, Bob" would add an address the envelope never saw, or split
+// one: such a name goes as a quoted string. A name beyond ASCII goes as encoded words, which
+// hide every character, followed by a blank.
+QByteArray DisplayName(const QString& name)
+{
+    if (!IsAscii(name))
+        return EncodedWords(name).join(' ') + ' ';
+    const QByteArray bytes = name.toLatin1();
+    if (std::all_of(bytes.begin(), bytes.end(), IsPlainNameCharacter))
+        return bytes;
+    return QuotedString(bytes);
+}
+
+// An "address|name" text as the header lines lead + name + "<" + address + ">" + tail. When a
+// run without blanks leaves a line too long even folded, the name goes as encoded words and a
+// blank goes before "<", so the address may stand on a line of its own.
+QList<QByteArray> AddressHeaderLines(const QByteArray& lead, const QString& text, const QByteArray& tail)
+{
+    const auto [address, name] = SplitAddress(text);
+    const QByteArray angle = "<" + address.toUtf8() + ">" + tail;
+    QList<QByteArray> lines = FoldHeaderLine(lead + DisplayName(name) + angle, lead.size());
+    if (!FitsHeaderLines(lines))
+        lines = FoldHeaderLine(lead + EncodedWords(name).join(' ') + ' ' + angle, lead.size());
+    return lines;
+}
+
+// The subject's header lines. ASCII goes as typed, folded; text beyond ASCII, or a run without
+// blanks too long for any line, as encoded words, one a line.
+QList<QByteArray> SubjectHeaderLines(const QString& subject)
+{
+    const QByteArray lead = "Subject:  ";
+    if (IsAscii(subject)) {
+        const QList<QByteArray> lines = FoldHeaderLine(lead + subject.toLatin1(), lead.size());
+        if (FitsHeaderLines(lines))
+            return lines;
+    }
+    QList<QByteArray> lines;
+    for (const QByteArray& word : EncodedWords(subject))
+        lines.append((lines.isEmpty() ? lead : QByteArray(" ")) + word);
+    return lines;
 }
 
 // Text lines as they go out: a line that holds line ends becomes several, so that every line
@@ -257,12 +365,15 @@ void TSMTP::EncodeMimeParts()
         }
         QList<QByteArray> part;
         part.append("--" + FBoundary.toLatin1());
-        part.append("Content-Type: " + contentType.toUtf8() + "; name=" + QuotedFileName(path));
+        const QByteArray typeLead = "Content-Type: ";
+        part += FoldHeaderLine(typeLead + contentType.toUtf8() + "; name=" + QuotedFileName(path), typeLead.size());
         if (text) {
             part.append("Content-Transfer-Encoding: quoted-printable");
         } else {
             part.append("Content-Transfer-Encoding: base64");
-            part.append("Content-Disposition: attachment; filename=" + QuotedFileName(path));
+            const QByteArray dispositionLead = "Content-Disposition: ";
+            part += FoldHeaderLine(dispositionLead + "attachment; filename=" + QuotedFileName(path),
+                                   dispositionLead.size());
         }
         part.append(QByteArray());
         part += ToLines(lines);
@@ -351,24 +462,20 @@ void TSMTP::SendEnvelope()
     inData_ = true;
 }
 
-QByteArray TSMTP::NameAndAddress(const QString& text) const
+void TSMTP::SendHeaderLines(const QList<QByteArray>& lines)
 {
-    const auto [address, name] = SplitAddress(text);
-    // An ASCII name stands right before "<"; encoded words need a blank after them.
-    QByteArray phrase = HeaderWords(name).join(' ');
-    if (!IsAscii(name))
-        phrase += ' ';
-    return phrase + "<" + address.toUtf8();
+    for (const QByteArray& line : lines)
+        SendLine(line);
 }
 
 void TSMTP::SendHeaders()
 {
     SetStatus(ssHeaders);
-    SendLine("From:     " + NameAndAddress(From) + ">");
-    SendLine("To:       " + NameAndAddress(Recipient) + ">");
+    SendHeaderLines(AddressHeaderLines("From:     ", From, ""));
+    SendHeaderLines(AddressHeaderLines("To:       ", Recipient, ""));
     for (qsizetype i = 0; i < CC.size(); ++i) {
         const QByteArray lead = i == 0 ? QByteArray("CC:       ") : QByteArray(10, ' ');
-        SendLine(lead + NameAndAddress(CC[i]) + (i + 1 < CC.size() ? ">," : ">"));
+        SendHeaderLines(AddressHeaderLines(lead, CC[i], i + 1 < CC.size() ? "," : ""));
     }
     if (ReturnReceipt)
         SendLine("Return-Receipt-To: <" + SplitAddress(From).first.toUtf8() + ">");
@@ -376,12 +483,8 @@ void TSMTP::SendHeaders()
         SendLine("X-Priority: 5");
     else if (Priority == ptHigh)
         SendLine("X-Priority: 1");
-    if (!Subject.isEmpty()) {
-        const QList<QByteArray> words = HeaderWords(Subject);
-        SendLine("Subject:  " + words.first());
-        for (qsizetype i = 1; i < words.size(); ++i)
-            SendLine(" " + words[i]);  // folded: a continuation line begins with a blank
-    }
+    if (!Subject.isEmpty())
+        SendHeaderLines(SubjectHeaderLines(Subject));
     const QByteArray charsetLine = "Content-Type: text/plain; charset=\"" + textCharset_ + "\"";
     if (FEncoding == etUU) {
         if (!Attachments.isEmpty())

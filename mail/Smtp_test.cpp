@@ -22,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -53,6 +54,66 @@ QString WriteAttachment(const std::string& leaf, const QByteArray& bytes)
 QString Sha256(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The display names and addresses a header gives, as the message reader lists them, in JSON
+// so that a difference reads plainly.
+std::string Addresses(const std::vector<std::pair<QString, QString>>& entries)
+{
+    QJsonArray list;
+    for (const auto& [name, address] : entries)
+        list.append(QJsonArray{name, address});
+    return QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string ReadAddresses(const QJsonValue& parsed)
+{
+    return QJsonDocument(parsed.toArray()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The lines of a message's header, its top header block, without their line ends.
+QList<QByteArray> HeaderLines(const QByteArray& raw)
+{
+    QList<QByteArray> lines = raw.left(raw.indexOf("\r\n\r\n")).split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    return lines;
+}
+
+// A header field's lines, unfolded: the line that begins with name and its continuation lines.
+QByteArray HeaderField(const QByteArray& raw, const QByteArray& name)
+{
+    QByteArray field;
+    for (const QByteArray& line : HeaderLines(raw)) {
+        if (line.startsWith(name))
+            field = line;
+        else if (!field.isEmpty() && (line.startsWith(' ') || line.startsWith('\t')))
+            field += line;
+        else if (!field.isEmpty())
+            break;
+    }
+    return field;
+}
+
+// The text of the UTF-8 encoded words in a field, joined as RFC 2047 joins neighbouring ones.
+QString EncodedWordsText(const QByteArray& field)
+{
+    QByteArray text;
+    for (qsizetype at = field.indexOf("=?UTF-8?B?"); at >= 0; at = field.indexOf("=?UTF-8?B?", at)) {
+        const qsizetype end = field.indexOf("?=", at + 10);
+        text += QByteArray::fromBase64(field.mid(at + 10, end - at - 10));
+        at = end;
+    }
+    return QString::fromUtf8(text);
+}
+
+qsizetype LongestLine(const QByteArray& raw)
+{
+    qsizetype longest = 0;
+    for (const QByteArray& line : raw.split('\n'))
+        longest = std::max(longest, line.endsWith('\r') ? line.size() - 1 : line.size());
+    return longest;
 }
 
 // A server in this process that answers each line it receives as the test says.
@@ -135,9 +196,10 @@ TScriptedServer::TResponder PoliteServer()
     };
 }
 
-std::unique_ptr<TSMTP> MakeClient(quint16 port)
+template <class TClient = TSMTP>
+std::unique_ptr<TClient> MakeClient(quint16 port)
 {
-    auto smtp = std::make_unique<TSMTP>();
+    auto smtp = std::make_unique<TClient>();
     smtp->Server = QStringLiteral("127.0.0.1");
     smtp->ServiceName = QStringLiteral("orbelane-no-such-service");  // so DefaultPort is used
     smtp->DefaultPort = port;
@@ -401,6 +463,200 @@ TEST_F(Smtp, AsciiMessageLinesAreTheClassicOnes)
     EXPECT_EQ(server.lines, expected);
 }
 
+TEST_F(Smtp, DisplayNamesStandForOneAddressEach)
+{
+    // However a name is typed, each header gives back the typed name with its one address,
+    // and nothing the envelope did not have.
+    const QStringList names = {
+        QStringLiteral("Evil <inj@evil.example>, Bob"),
+        QStringLiteral("inj@evil.example"),
+        QStringLiteral("Smith, John"),
+        QStringLiteral("Say \"hi\""),
+        QStringLiteral("back\\slash\\"),
+        QStringLiteral("John Q. Public"),
+        QStringLiteral("(comment) x"),
+        QStringLiteral("[list]"),
+        QStringLiteral("undisclosed: a@b.example;"),
+        QStringLiteral("\"already quoted\""),
+        QStringLiteral("<>"),
+        QStringLiteral("Jürgen, <x@y.example>"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const int before = real_->Count();
+        auto smtp = MakeClient(real_->Port());
+        smtp->From = QStringLiteral("s@example.org|") + name;
+        smtp->Recipient = QStringLiteral("r@example.com|") + name;
+        smtp->CC = {QStringLiteral("c1@example.com|") + name, QStringLiteral("c2@example.com|Plain Name")};
+        ASSERT_EQ(SendError(*smtp), "sent");
+        EXPECT_EQ(real_->Envelope(before + 1)[QStringLiteral("to")].toArray().toVariantList(),
+                  (QVariantList{QStringLiteral("r@example.com"), QStringLiteral("c1@example.com"),
+                                QStringLiteral("c2@example.com")}));
+        const QJsonObject parsed = real_->Parsed(before + 1);
+        EXPECT_EQ(ReadAddresses(parsed[QStringLiteral("from_addresses")]), Addresses({{name, "s@example.org"}}));
+        EXPECT_EQ(ReadAddresses(parsed[QStringLiteral("to_addresses")]), Addresses({{name, "r@example.com"}}));
+        EXPECT_EQ(ReadAddresses(parsed[QStringLiteral("cc_addresses")]),
+                  Addresses({{name, "c1@example.com"}, {"Plain Name", "c2@example.com"}}));
+        EXPECT_TRUE(parsed[QStringLiteral("header_defects")].toArray().isEmpty())
+            << QJsonDocument(parsed[QStringLiteral("header_defects")].toArray()).toJson().toStdString();
+    }
+}
+
+TEST_F(Smtp, DisplayNameGoesAsTypedUnlessItHoldsAddressSyntax)
+{
+    struct TCase {
+        const char* name;
+        QByteArray line;
+    };
+    const std::vector<TCase> cases = {
+        {"Sender Name", "To:       Sender Name<r@example.com>"},
+        {"O'Brien-Smith & Co {x} #1 ~!$%*+/=?^_`|", "To:       O'Brien-Smith & Co {x} #1 ~!$%*+/=?^_`|<r@example.com>"},
+        {"  spaced\tout  ", "To:         spaced\tout  <r@example.com>"},
+        {"Evil <inj@evil>, Bob", "To:       \"Evil <inj@evil>, Bob\"<r@example.com>"},
+        {"Say \"hi\" \\o/", "To:       \"Say \\\"hi\\\" \\\\o/\"<r@example.com>"},
+        {"John Q. Public", "To:       \"John Q. Public\"<r@example.com>"},
+        {"a;b", "To:       \"a;b\"<r@example.com>"},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TScriptedServer server("220 ready\r\n", PoliteServer());
+        auto smtp = MakeClient(server.Port());
+        smtp->Recipient = QStringLiteral("r@example.com|") + QString::fromUtf8(row.name);
+        ASSERT_EQ(SendError(*smtp), "sent");
+        const qsizetype to = server.lines.indexOf(row.line);
+        EXPECT_GT(to, 0) << server.lines.join('\n').toStdString();
+        EXPECT_EQ(server.lines.value(to + 1).left(8), "Mime-Ver");  // one line, not folded
+    }
+}
+
+TEST_F(Smtp, LongHeaderLinesAreFoldedAtBlanks)
+{
+    std::mt19937 generator(7);
+    const auto words = [&](int size) {
+        QString text;
+        while (text.size() < size)
+            text +=
+                QString(generator() % 12 + 1, QChar(static_cast<char16_t>(u'a' + generator() % 26))) + QLatin1Char(' ');
+        return text.left(size).trimmed();
+    };
+    std::vector<std::pair<QString, QString>> many;
+    for (int i = 0; i < 60; ++i)
+        many.emplace_back(QStringLiteral("Person %1, of the %2").arg(i).arg(words(40)),
+                          QStringLiteral("cc%1@example.com").arg(i));
+    struct TCase {
+        const char* name;
+        QString subject;
+        QString fromName;
+        std::vector<std::pair<QString, QString>> cc;
+        bool within78;     // every header line can be folded to 78 bytes
+        bool nameInWords;  // the name has no blank to fold at
+    };
+    const std::vector<TCase> cases = {
+        {"5000 characters in words", words(5000), words(300), {}, true, false},
+        {"a line of 78 bytes", QString(68, QLatin1Char('s')), QStringLiteral("Name"), {}, true, false},
+        {"a line of 79 bytes", QStringLiteral("tail ") + QString(64, QLatin1Char('s')), QString(), {}, true, false},
+        {"runs of blanks and tabs",
+         (QStringLiteral("two  three   tab\t") + words(30) + QLatin1Char(' ')).repeated(40),
+         QString(),
+         {},
+         true,
+         false},
+        {"no blank for 2000 characters",
+         QStringLiteral("start ") + QString(2000, QLatin1Char('x')) + QStringLiteral(" end"),
+         QString(1500, QLatin1Char('n')),
+         {},
+         false,
+         true},
+        {"blanks only at the end",
+         QString(1200, QLatin1Char('y')) + QStringLiteral("   "),
+         QStringLiteral("Plain"),
+         {},
+         false,
+         false},
+        {"sixty copy recipients with long names", QStringLiteral("Hi"), QStringLiteral("Me"), many, true, false},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const int before = real_->Count();
+        auto smtp = MakeClient(real_->Port());
+        smtp->Subject = row.subject;
+        smtp->From = QStringLiteral("s@example.org|") + row.fromName;
+        for (const auto& [name, address] : row.cc)
+            smtp->CC.append(address + QLatin1Char('|') + name);
+        ASSERT_EQ(SendError(*smtp), "sent");
+        const QByteArray raw = real_->Raw(before + 1);
+        const QJsonObject parsed = real_->Parsed(before + 1);
+        EXPECT_EQ(parsed[QStringLiteral("subject")].toString(), row.subject);
+        if (!row.nameInWords) {
+            EXPECT_EQ(ReadAddresses(parsed[QStringLiteral("from_addresses")]),
+                      Addresses({{row.fromName, "s@example.org"}}));
+        } else {
+            // A name with no blank to fold at goes as encoded words. The email module keeps the
+            // blanks between them in a name, where RFC 2047 readers drop them; read them here.
+            const QJsonArray from = parsed[QStringLiteral("from_addresses")].toArray();
+            ASSERT_EQ(from.size(), 1);
+            EXPECT_EQ(from[0][1].toString(), QStringLiteral("s@example.org"));
+            EXPECT_EQ(EncodedWordsText(HeaderField(raw, "From:")), row.fromName);
+        }
+        EXPECT_EQ(ReadAddresses(parsed[QStringLiteral("cc_addresses")]), Addresses(row.cc));
+        EXPECT_LE(LongestLine(raw), 998);
+        for (const QByteArray& line : HeaderLines(raw)) {
+            EXPECT_NE(line.trimmed(), QByteArray()) << "a line of blanks alone";
+            if (row.within78) {
+                EXPECT_LE(line.size(), 78) << line.toStdString();
+            }
+        }
+        // A line that fits stays whole, as it always went.
+        const QByteArray subjectLine = "Subject:  " + row.subject.toLatin1();
+        if (subjectLine.size() <= 78) {
+            EXPECT_TRUE(raw.contains("\r\n" + subjectLine + "\r\n"));
+        }
+    }
+}
+
+TEST_F(Smtp, TheLongestAddressFitsEveryHeaderLine)
+{
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    const QString address = QString(977 - 12, QLatin1Char('a')) + QStringLiteral("@example.org");
+    smtp->From = address + QStringLiteral("|A name whose last word is ") + QString(40, QLatin1Char('w'));
+    smtp->Recipient = address;
+    smtp->CC = {address + QStringLiteral("|Smith, John"), address};
+    smtp->ReturnReceipt = true;
+    ASSERT_EQ(SendError(*smtp), "sent");
+    const qsizetype data = server.lines.indexOf("DATA");
+    const qsizetype end = server.lines.indexOf(QByteArray(), data);
+    ASSERT_GT(end, data);
+    for (qsizetype i = data + 1; i < end; ++i)
+        EXPECT_LE(server.lines[i].size(), 998) << i;
+    EXPECT_TRUE(server.lines.contains("Return-Receipt-To: <" + address.toLatin1() + ">"));
+    EXPECT_TRUE(server.lines.contains(" <" + address.toLatin1() + ">"));  // after the name's words
+}
+
+TEST_F(Smtp, LongAttachmentNamesAreFoldedAtBlanks)
+{
+    const int before = real_->Count();
+    auto smtp = MakeClient(real_->Port());
+    const QByteArray bytes = RandomBytes(100, 11);
+    std::string spaced = "a file name";
+    while (spaced.size() < 200)
+        spaced += " with words";
+    spaced += ".bin";
+    const std::string solid = std::string(240, 'v') + ".bin";
+    smtp->Attachments = {WriteAttachment(spaced, bytes), WriteAttachment(solid, bytes)};
+    ASSERT_EQ(SendError(*smtp), "sent");
+    const QByteArray raw = real_->Raw(before + 1);
+    EXPECT_LE(LongestLine(raw), 998);
+    // The first part's header folds to 78 bytes a line; the second's name has no blank to fold at.
+    const QByteArray partHeader = raw.mid(raw.indexOf("Content-Type: application/octet-stream"));
+    for (const QByteArray& line : HeaderLines(partHeader))
+        EXPECT_LE(line.size(), 78) << line.toStdString();
+    const QJsonArray parts = real_->Parsed(before + 1)[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0][QStringLiteral("name")].toString().toStdString(), spaced);
+    EXPECT_EQ(parts[1][QStringLiteral("name")].toString().toStdString(), solid);
+}
+
 TEST_F(Smtp, IsoTextIsQuotedPrintableAndStaysEncoded)
 {
     // All ASCII: the character set the Part gives.
@@ -521,6 +777,106 @@ TEST_F(Smtp, ErrorPathsEndWithTheirMessages)
     }
 }
 
+// What the client holds of bytes received and not yet read, seen from the server's side.
+class TProbedSMTP : public TSMTP {
+public:
+    qint64 SocketBytesHeld() const { return Socket != nullptr ? Socket->bytesAvailable() : 0; }
+    bool SocketOpen() const { return Socket != nullptr; }
+    bool CountdownRanOut() const { return TimedOut; }
+};
+
+// A server that, at the connection or after HELO, sends bytes that never end a reply, as fast
+// as the client takes them, until the client goes or kFloodBytes are out. Each time the system
+// takes its bytes it notes how much the client holds.
+class TFloodServer : public QObject {
+public:
+    static constexpr qint64 kFloodBytes = 64 * 1024 * 1024;
+
+    TFloodServer(bool fromTheStart, QByteArray pattern, std::function<qint64()> held)
+        : fromTheStart_(fromTheStart), held_(std::move(held))
+    {
+        while (chunk_.size() < 64 * 1024)
+            chunk_ += pattern;
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            socket_ = server_.nextPendingConnection();
+            connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+                peakHeld = std::max(peakHeld, held_());
+                Flood();
+            });
+            connect(socket_, &QTcpSocket::disconnected, this, [this] { clientGone = true; });
+            connect(socket_, &QTcpSocket::errorOccurred, this, [this] { clientGone = true; });
+            if (fromTheStart_) {
+                Flood();
+                return;
+            }
+            socket_->write("220 ready\r\n");
+            connect(socket_, &QTcpSocket::readyRead, this, [this] {
+                if (socket_->readAll().contains("HELO"))
+                    Flood();
+            });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+
+    qint64 sent = 0;
+    qint64 peakHeld = 0;
+    bool clientGone = false;
+
+private:
+    void Flood()
+    {
+        if (clientGone || sent >= kFloodBytes || socket_->bytesToWrite() > chunk_.size())
+            return;
+        socket_->write(chunk_);
+        sent += chunk_.size();
+    }
+
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    bool fromTheStart_;
+    std::function<qint64()> held_;
+    QByteArray chunk_;
+};
+
+TEST_F(Smtp, FloodingServerIsGivenUpWithLittleHeld)
+{
+    struct TCase {
+        const char* name;
+        bool fromTheStart;
+        QByteArray pattern;
+    };
+    const std::vector<TCase> cases = {
+        {"continuation lines after HELO", false, "250-flood flood flood flood\r\n"},
+        {"one line without end after HELO", false, "250 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"a greeting that never ends", true, "220-welcome\r\n"},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<TProbedSMTP> smtp;
+        TFloodServer server(row.fromTheStart, row.pattern, [&] { return smtp ? smtp->SocketBytesHeld() : 0; });
+        smtp = MakeClient<TProbedSMTP>(server.Port());
+        EXPECT_EQ(SendError(*smtp), "Operation timed out");
+        EXPECT_EQ(smtp->Status(), ssHelo);
+        EXPECT_FALSE(smtp->SocketOpen());
+        EXPECT_FALSE(smtp->CountdownRanOut());  // given up for its bytes, not at the time-out
+        // The socket holds a few KiB at most, and the reply's own buffer is fixed: the client
+        // gave the reply up, and closed, long before the server ran out of bytes.
+        EXPECT_LE(server.peakHeld, kSocketReadBufferBytes);
+        bool expired = false;  // only so that a client that never closes cannot hang the test
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { expired = true; });
+        guard.start(10000);
+        while (!server.clientGone && !expired)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_TRUE(server.clientGone);
+        EXPECT_LT(server.sent, TFloodServer::kFloodBytes);
+        // The transcript keeps nothing of the reply that never ended.
+        EXPECT_LE(smtp->Transcript.join(QString()).size(), 64);
+    }
+}
+
 TEST_F(Smtp, ByeThatComesWithTheCloseCounts)
 {
     TScriptedServer server("220 ready\r\n", PoliteServer());
@@ -555,6 +911,8 @@ TEST_F(Smtp, BadCharactersAreRefusedBeforeConnecting)
         [](TSMTP& s) { s.BCC = {QString(QStringLiteral("x@y.org")) + QChar(0)}; },
         [](TSMTP& s) { s.Subject = QStringLiteral("Hi\r\nBcc: x@y.org"); },
         [](TSMTP& s) { s.Attachments = {QStringLiteral("/tmp/a\nb.txt")}; },
+        // No header line could hold it.
+        [](TSMTP& s) { s.CC = {QString(978 - 12, QLatin1Char('a')) + QStringLiteral("@example.org")}; },
     };
     for (std::size_t i = 0; i < spoil.size(); ++i) {
         SCOPED_TRACE(i);

@@ -6,7 +6,8 @@ message it accepts as OUTDIR/N.eml with its envelope in OUTDIR/N.json. It stops 
 standard input closes, so it never outlives the test.
 
 parse FILE: reads a message with the email module and prints what the tests compare as JSON:
-the decoded header fields, the text, and each attachment's type, name and SHA-256.
+the decoded header fields, the display names and addresses of From, To and CC with the
+defects the module found in them, the text, and each attachment's type, name and SHA-256.
 """
 import asyncio
 import binascii
@@ -65,7 +66,12 @@ def parse(path):
         msg = email.message_from_binary_file(f, policy=email.policy.default)
     out = {"subject": str(msg.get("Subject", "")), "from": str(msg.get("From", "")),
            "to": str(msg.get("To", "")), "cc": str(msg.get("CC", "")), "parts": [], "text": None,
-           "defects": [type(d).__name__ for d in msg.defects]}
+           "defects": [type(d).__name__ for d in msg.defects], "header_defects": []}
+    for field in ("From", "To", "CC"):
+        header = msg.get(field)
+        key = field.lower() + "_addresses"
+        out[key] = [] if header is None else [[a.display_name, a.addr_spec] for a in header.addresses]
+        out["header_defects"] += [] if header is None else [field + ": " + type(d).__name__ for d in header.defects]
     for part in msg.walk():
         if part.is_multipart():
             continue
