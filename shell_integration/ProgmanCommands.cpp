@@ -71,7 +71,11 @@ QString ProgmanMenuId(const QString& name)
     if (id.size() <= kProgmanMenuIdLimit)
         return id;
     const QByteArray hash = QCryptographicHash::hash(id.toLatin1(), QCryptographicHash::Sha1).toHex().left(8);
-    return id.left(kProgmanMenuIdLimit - 9) + u'-' + QString::fromLatin1(hash);
+    QString start = id.left(kProgmanMenuIdLimit - 9);
+    // One "-" joins the two parts, as it joins every run.
+    if (start.endsWith(u'-'))
+        start.chop(1);
+    return start + u'-' + QString::fromLatin1(hash);
 }
 
 bool IsProgmanStartupGroup(const QString& name)

@@ -92,6 +92,11 @@ TEST(ProgmanCommands, IdsKeepAsciiLettersAndDigitsOnly)
     EXPECT_TRUE(longA.startsWith(QString(kProgmanMenuIdLimit - 9, u'g') + u'-')) << longA.toStdString();
     EXPECT_NE(longA, longB);
     EXPECT_EQ(ProgmanMenuId(QString(kProgmanMenuIdLimit, u'g')), QString(kProgmanMenuIdLimit, u'g'));
+    // A cut just after a run joins the hash with that run's one "-".
+    const QString cutAtRun =
+        ProgmanMenuId(QString(kProgmanMenuIdLimit - 10, u'g') + QStringLiteral(" tail").repeated(9));
+    EXPECT_EQ(cutAtRun.size(), kProgmanMenuIdLimit - 1);
+    EXPECT_FALSE(cutAtRun.contains(QStringLiteral("--"))) << cutAtRun.toStdString();
     EXPECT_TRUE(IsProgmanStartupGroup(QStringLiteral("StartUp")));
     EXPECT_TRUE(IsProgmanStartupGroup(QStringLiteral("startup")));
     EXPECT_FALSE(IsProgmanStartupGroup(QStringLiteral("Start Up")));
