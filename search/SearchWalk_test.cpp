@@ -346,7 +346,8 @@ TEST_F(SearchWalkTest, NoContentsAreReadThroughALinkIntoAPseudoFileSystem)
     std::vector<std::string> pseudo;
     std::string plain;
     for (const TRow& row : rows) {
-        if (!fs::is_regular_file(row.target))
+        std::error_code error;
+        if (!fs::is_regular_file(row.target, error))
             continue;
         const std::string name = "pseudo" + std::to_string(pseudo.size()) + ".txt";
         fs::create_symlink(row.target, root_ / name);
