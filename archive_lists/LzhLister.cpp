@@ -1,5 +1,6 @@
 #include "LzhLister.h"
 
+#include "ByteSource.h"
 #include "ExtListView.h"
 #include "FileIo.h"
 #include "LzhHeaders.h"
@@ -17,11 +18,18 @@ bool ListLzhArchive(int mode, const QString& archiveName, TExtlistView* listView
             *error = QStringLiteral("Cannot open file ") + archiveName;
         return false;
     }
-    const std::int64_t fileSize = file.Size();
-    const std::uint64_t size = fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0;
+    ListLzhArchive(mode, archiveName, FileByteSource(file), listView, mask);
+    return true;
+}
+
+void ListLzhArchive(int mode, const QString& archiveName, const TByteSource& source, TExtlistView* listView,
+                    const QString& mask)
+{
+    const std::uint64_t size = source.size > 0 ? static_cast<std::uint64_t>(source.size) : 0;
     const std::string maskText = mask.toStdString();
-    const TLzhReadAt readAt = [&file](std::uint64_t pos, void* out, std::size_t count) {
-        return file.ReadAt(static_cast<std::int64_t>(pos), out, count) == static_cast<std::int64_t>(count);
+    const TLzhReadAt readAt = [&source](std::uint64_t pos, void* out, std::size_t count) {
+        int osError = 0;
+        return source.read(static_cast<std::int64_t>(pos), out, count, osError) == static_cast<std::int64_t>(count);
     };
     WalkLzhHeaders(size, readAt, [&](const TLzhMember& member) {
         const auto slash = member.Name.find_last_of('/');
@@ -35,5 +43,4 @@ bool ListLzhArchive(int mode, const QString& archiveName, TExtlistView* listView
             subItems << archiveName;
         listView->AddRow(QString::fromStdString(member.Name), subItems);
     });
-    return true;
 }

@@ -4,6 +4,7 @@
 
 class QString;
 class TExtlistView;
+struct TByteSource;
 
 // Adds one row per member whose file name passes the mask: caption the member's path,
 // then packed size, unpacked size and date-time (empty when the stamp is invalid); mode 1
@@ -12,3 +13,8 @@ class TExtlistView;
 // rows added stay.
 bool ListLzhArchive(int mode, const QString& archiveName, TExtlistView* listView, const QString& mask,
                     QString* error = nullptr);
+
+// The same over the archive's bytes as a source already open (a read that fails or comes short
+// ends the walk); archiveName only fills the fourth sub-item.
+void ListLzhArchive(int mode, const QString& archiveName, const TByteSource& source, TExtlistView* listView,
+                    const QString& mask);

@@ -221,18 +221,7 @@ TEST_F(TSetupWizardTest, RealMenusAndAutostartFilesValidate)
                                         "data/applications/orbelane--my-tools-new--orbelane-95-nt-uninstall.desktop",
                                         "data/applications/orbelane--my-tools-new--orbelane-95-nt-v1-20.desktop",
                                         "data/desktop-directories/orbelane--my-tools-new-.directory"}));
-    for (const QString& file : MenuFiles()) {
-        QProcess check;
-        check.setProcessChannelMode(QProcess::MergedChannels);
-        if (file.endsWith(QStringLiteral(".menu")))
-            check.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-c"), QStringLiteral("import sys, xdg.Menu; xdg.Menu.parse(sys.argv[1])"),
-                         root_.filePath(file)});
-        else
-            check.start(QStringLiteral("desktop-file-validate"), {root_.filePath(file)});
-        ASSERT_TRUE(check.waitForFinished(60000));
-        EXPECT_EQ(check.exitCode(), 0) << file.toStdString() << ": " << check.readAll().toStdString();
-    }
+    ExpectMenuFilesValid();
     QFile uninstall(root_.filePath("data/applications/orbelane--my-tools-new--orbelane-95-nt-uninstall.desktop"));
     ASSERT_TRUE(uninstall.open(QIODevice::ReadOnly));
     EXPECT_TRUE(uninstall.readAll().contains("Exec=" + program_.toUtf8() + " /uninstall\n"));
@@ -245,4 +234,18 @@ TEST_F(TSetupWizardTest, RealMenusAndAutostartFilesValidate)
         Click(*wizard, "OkButton");
         EXPECT_EQ(QFile::exists(root_.filePath("config/autostart/Orbelane.desktop")), autostart);
     }
+}
+
+TEST_F(TSetupWizardTest, AGroupNameWithControlCharactersWritesThemIntoNoFile)
+{
+    auto wizard = Open(false);
+    GoToFinishPage(*wizard);
+    Child<QLineEdit>(*wizard, "Edit2")->setText(QString::fromUtf8("nul\0x\x1b", 6));
+    Click(*wizard, "OkButton");
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+    QFile directory(root_.filePath(QStringLiteral("data/desktop-directories/orbelane-nulx.directory")));
+    ASSERT_TRUE(directory.open(QIODevice::ReadOnly));
+    EXPECT_EQ(directory.readAll(), QByteArray("[Desktop Entry]\nType=Directory\nName=nulx\n"));
+    EXPECT_EQ(MenuFiles().size(), 4) << MenuFiles().join(u' ').toStdString();
+    ExpectMenuFilesValid();
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -121,6 +122,22 @@ protected:
         }
         files.sort();
         return files;
+    }
+    // pyxdg reads each menu file; desktop-file-validate accepts each desktop entry.
+    void ExpectMenuFilesValid() const
+    {
+        for (const QString& file : MenuFiles()) {
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            if (file.endsWith(QStringLiteral(".menu")))
+                check.start(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"), QStringLiteral("import sys, xdg.Menu; xdg.Menu.parse(sys.argv[1])"),
+                             root_.filePath(file)});
+            else
+                check.start(QStringLiteral("desktop-file-validate"), {root_.filePath(file)});
+            ASSERT_TRUE(check.waitForFinished(60000));
+            EXPECT_EQ(check.exitCode(), 0) << file.toStdString() << ": " << check.readAll().toStdString();
+        }
     }
 
     QTemporaryDir root_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,12 @@ bool ParentExists(const std::string& path)
 }
 
 int gInjectedOpenError = 0;
+
+// Magic numbers of the file systems whose files are not read (linux/magic.h).
+constexpr long kProcSuperMagic = 0x9fa0;
+constexpr long kSysfsMagic = 0x62656572;
+constexpr long kDebugfsMagic = 0x64626720;
+constexpr long kTracefsMagic = 0x74726163;
 
 }  // namespace
 
@@ -144,4 +151,14 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsOnPseudoFileSystem(int fd)
+{
+    struct statfs fs {};
+    // A file system that cannot say what it is counts as an ordinary one; proc and sysfs always can.
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    const long type = static_cast<long>(fs.f_type);
+    return type == kProcSuperMagic || type == kSysfsMagic || type == kDebugfsMagic || type == kTracefsMagic;
 }

@@ -54,3 +54,8 @@ private:
 
 // Whether the path names a regular file (following links), without opening it.
 bool IsRegularFile(const std::string& path);
+
+// Whether the open file (any descriptor, one opened only for its path as well) lies on proc,
+// sysfs, debugfs or tracefs. The searches read no contents there: a file like a process's page
+// map reads for minutes, and reading some of the others changes what the system does.
+bool IsOnPseudoFileSystem(int fd);

@@ -1,26 +1,21 @@
 #include "SearchWalk.h"
 
+#include "FileIo.h"
 #include "NameMask.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Magic numbers of the file systems whose files are not read (linux/magic.h).
-constexpr long kProcSuperMagic = 0x9fa0;
-constexpr long kSysfsMagic = 0x62656572;
-constexpr long kDebugfsMagic = 0x64626720;
-constexpr long kTracefsMagic = 0x74726163;
 
 struct TWalkState {
     std::string_view mask;
@@ -43,14 +38,30 @@ struct TListedFile {
     std::time_t lastWrite = 0;
     // False for a plain file not yet stat'ed: the walk asks the host at hand-over time.
     bool infoKnown = true;
+    bool contentsReadable = true;
 };
+
+// Whether the contents of the file name in the open directory, found on device, may be read:
+// the answer of the walk's own file system, or, where a link (or a mount) leads elsewhere, the
+// answer of the file system the file itself lies on.
+bool ContentsReadableAt(int directoryFd, const char* name, dev_t device, const TWalkState& state)
+{
+    if (device == state.device)
+        return state.contentsReadable;
+    const int fd = openat(directoryFd, name, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool readable = !IsOnPseudoFileSystem(fd);
+    close(fd);
+    return readable;
+}
 
 // Reads the directory: the regular files (and links to them) that pass the mask with their
 // size and date (a plain file's only when statFiles), and the subdirectories to enter; returns
 // it still open. Names are looked up
 // relative to the open directory, which spares the system a walk along the whole path per
 // entry. Null when it cannot be listed.
-DIR* ListDirectory(const std::string& dir, std::string_view mask, bool statFiles, std::vector<TListedFile>& files,
+DIR* ListDirectory(const std::string& dir, const TWalkState& state, bool statFiles, std::vector<TListedFile>& files,
                    std::vector<TListedDirectory>& dirs)
 {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -83,17 +94,18 @@ DIR* ListDirectory(const std::string& dir, std::string_view mask, bool statFiles
             if (S_ISDIR(info.st_mode))
                 dirs.push_back({name, info.st_dev, info.st_ino});
         } else if (type == DT_REG || type == DT_LNK) {
-            if (!MatchesNameMask(mask, name))
+            if (!MatchesNameMask(state.mask, name))
                 continue;
             if (type == DT_REG && !haveInfo && !statFiles) {
-                files.push_back({name, 0, 0, false});
+                files.push_back({name, 0, 0, false, state.contentsReadable});
                 continue;
             }
             // Following a link: a link to a regular file is that file.
             if ((type == DT_LNK || !haveInfo) && fstatat(fd, name, &info, 0) != 0)
                 continue;
             if (S_ISREG(info.st_mode))
-                files.push_back({name, static_cast<std::int64_t>(info.st_size), info.st_mtime});
+                files.push_back({name, static_cast<std::int64_t>(info.st_size), info.st_mtime, true,
+                                 ContentsReadableAt(fd, name, info.st_dev, state)});
         }
     }
     return handle;
@@ -115,13 +127,12 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
     std::vector<TListedDirectory> dirs;
     try {
         state.host.EnterDirectory(dir);
-        const TDirectoryCloser open{ListDirectory(dir, state.mask, state.host.NeedsFileInfo(), files, dirs)};
+        const TDirectoryCloser open{ListDirectory(dir, state, state.host.NeedsFileInfo(), files, dirs)};
         if (!open.handle)
             return;
         TWalkEntry entry;
         entry.directory = &dir;
         entry.directoryFd = dirfd(open.handle);
-        entry.contentsReadable = state.contentsReadable;
         for (const TListedFile& file : files) {
             if (state.host.Pump()) {
                 state.stopped = true;
@@ -131,6 +142,7 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
             entry.size = file.size;
             entry.lastWrite = file.lastWrite;
             entry.infoKnown = file.infoKnown;
+            entry.contentsReadable = file.contentsReadable;
             if (!file.infoKnown && state.host.NeedsFileInfo()) {
                 // The directory said regular; what is there now decides, as at listing time.
                 struct stat info {};
@@ -139,6 +151,7 @@ void WalkDirectory(const std::string& dir, TWalkState& state)
                 entry.size = static_cast<std::int64_t>(info.st_size);
                 entry.lastWrite = info.st_mtime;
                 entry.infoKnown = true;
+                entry.contentsReadable = ContentsReadableAt(entry.directoryFd, file.name.c_str(), info.st_dev, state);
             }
             state.host.FileEntry(entry);
         }
@@ -227,8 +240,13 @@ std::string AppendBackslash(std::string_view s)
 void SearchDirectory(const std::string& dir, std::string_view mask, TSearchWalkHost& host)
 {
     TWalkState state{mask, host, 0, true, {}, false};
+    // Opened for its path alone: a directory the user may not list still has a device and a
+    // file system to tell.
+    const int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            close(fd);
         try {
             host.EnterDirectory(dir);
         } catch (...) {}
@@ -236,11 +254,18 @@ void SearchDirectory(const std::string& dir, std::string_view mask, TSearchWalkH
     }
     state.device = info.st_dev;
     state.visited.insert({info.st_dev, info.st_ino});
-    struct statfs fs {};
-    if (statfs(dir.c_str(), &fs) == 0) {
-        const long type = static_cast<long>(fs.f_type);
-        state.contentsReadable =
-            type != kProcSuperMagic && type != kSysfsMagic && type != kDebugfsMagic && type != kTracefsMagic;
-    }
+    state.contentsReadable = !IsOnPseudoFileSystem(fd);
+    close(fd);
     WalkDirectory(dir, state);
+}
+
+TByteSource OpenFileContents(const std::string& path)
+{
+    auto file = std::make_shared<TReadOnlyFile>();
+    if (file->Open(path) != 0 || IsOnPseudoFileSystem(file->Handle()))
+        return {};
+    TByteSource source = FileByteSource(*file);
+    source.read = [file, read = std::move(source.read)](std::int64_t offset, void* buffer, std::size_t count,
+                                                        int& osError) { return read(offset, buffer, count, osError); };
+    return source;
 }

@@ -3,15 +3,17 @@
 // No Qt here; the page supplies the host that pumps messages, reads its controls afresh and
 // tests each file.
 //
-// Linux rules of the walk: paths use "/" and a directory's path ends in one; a symbolic link to
-// a regular file is that file (the target's size and date), any other link is no entry; links
-// to directories are never followed; the walk stays on the file system it starts on and never
-// enters a directory twice; a directory's names are read and the directory closed before the
-// walk descends, so a deep tree holds one descriptor at a time; stat runs only for the entries
-// that pass the mask, for subdirectories, and where the directory gives no type, and for a plain
-// file only when the host needs its size and date before it opens the file. A directory
+// Linux rules of the walk: paths use "/" and a directory's path ends in one; a symbolic link to a
+// regular file is that file (the target's size, date and file system), any other link is no
+// entry; links to directories are never followed; the walk stays on the file system it starts on
+// and never enters a directory twice; a directory's names are read and the directory closed
+// before the walk descends, so a deep tree holds one descriptor at a time; stat runs only for the
+// entries that pass the mask, for subdirectories, and where the directory gives no type, and for
+// a plain file only when the host needs its size and date before it opens the file. A directory
 // stays open while its files are handed over and is closed before the walk descends. Hidden files
 // (names starting with ".") are searched, hidden directories are not entered.
+
+#include "ByteSource.h"
 
 #include <cstdint>
 #include <ctime>
@@ -24,7 +26,10 @@ struct TWalkEntry {
     std::string_view name;
     std::int64_t size = 0;
     std::time_t lastWrite = 0;
-    // False on proc, sysfs, debugfs and tracefs, whose files must not be read.
+    // False where the file lies on proc, sysfs, debugfs or tracefs, whose files must not be
+    // read: the walk's own file system decides, and for a link the file system of its target.
+    // A reader checks again on the file it opens (WordFindInFileAt, OpenFileContents), since a
+    // link may change in between.
     bool contentsReadable = true;
     // The open directory while the entry is handed over (for lookups relative to it), or -1.
     int directoryFd = -1;
@@ -61,6 +66,13 @@ std::string AppendBackslash(std::string_view s);
 std::vector<std::string> SubdirectoryNames(const std::string& path);
 // Whether the folder has at least one of them; stops at the first.
 bool HasSubdirectories(const std::string& path);
+
+// Opens the file of a walk's entry for a reader of its contents (Image Search's decoder, Zip
+// Search's archive readers): a regular file, opened without blocking, whose contents lie on no
+// pseudo file system (see contentsReadable), wherever a link led. A source without a read
+// function when the file does not open or must not be read. The copies of the source hold the
+// file open; it closes with the last of them.
+TByteSource OpenFileContents(const std::string& path);
 
 // Walks from dir (ending in "/"). An exception the host throws ends the work of the directory
 // it came from; the walk goes on with the next subdirectory of its parent.

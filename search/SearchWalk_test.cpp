@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -322,6 +323,102 @@ TEST_F(SearchWalkTest, AnUnlistableDirectoryIsSkippedForAUserWhoCannotListIt)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(SearchWalkTest, NoContentsAreReadThroughALinkIntoAPseudoFileSystem)
+{
+    // Links from an ordinary tree to files of proc and sysfs, and of debugfs and tracefs where
+    // they are mounted, each with a text it surely holds (or none); a row whose target is not
+    // there is left out.
+    struct TRow {
+        const char* target;
+        const char* text;
+    };
+    const TRow rows[] = {
+        {"/proc/self/status", "Name:"},
+        {"/proc/self/pagemap", nullptr},
+        {"/proc/version", "Linux"},
+        {"/sys/kernel/uevent_seqnum", nullptr},
+        {"/sys/kernel/mm/transparent_hugepage/enabled", "never"},
+        {"/sys/kernel/debug/tracing/README", "tracing"},
+        {"/sys/kernel/tracing/README", "tracing"},
+    };
+    std::vector<std::string> pseudo;
+    std::string plain;
+    for (const TRow& row : rows) {
+        std::error_code error;
+        if (!fs::is_regular_file(row.target, error))
+            continue;
+        const std::string name = "pseudo" + std::to_string(pseudo.size()) + ".txt";
+        fs::create_symlink(row.target, root_ / name);
+        pseudo.push_back(name);
+        if (row.text)
+            plain += std::string(row.text) + "\n";
+    }
+    ASSERT_FALSE(pseudo.empty());
+    // The same texts in an ordinary file, named directly and through a link.
+    WriteFile(root_ / "plain.txt", plain);
+    fs::create_symlink(root_ / "plain.txt", root_ / "link.txt");
+
+    // Word Find is asked even where the walk says no: the file it opens decides again. A
+    // read is cut short after a few blocks, so a file that is read costs no more than that.
+    class TReadingHost : public TCollectingHost {
+    public:
+        void FileEntry(const TWalkEntry& entry) override
+        {
+            const std::string name(entry.name);
+            if (!entry.contentsReadable)
+                notReadable.push_back(name);
+            int blocks = 0;
+            std::uint64_t position = 0;
+            results[name] =
+                WordFindInFileAt(entry.directoryFd, name, *wordScanner, position, [&blocks] { return ++blocks > 4; });
+            if (OpenFileContents(entry.FullName()).read)
+                opened.push_back(name);
+        }
+        std::vector<std::string> notReadable;
+        std::map<std::string, TWordFindResult> results;
+        std::vector<std::string> opened;
+    };
+    for (const TRow& row : rows) {
+        const std::string text = row.text ? row.text : "x";
+        SCOPED_TRACE(text);
+        TWordFindScanner scanner(text, true);
+        TReadingHost host;
+        host.wordScanner = &scanner;
+        SearchDirectory(Root(), "*.*", host);
+        EXPECT_EQ(Sorted(host.notReadable), pseudo);
+        EXPECT_EQ(Sorted(host.opened), (std::vector<std::string>{"link.txt", "plain.txt"}));
+        for (const std::string& name : pseudo)
+            EXPECT_EQ(host.results[name], TWordFindResult::Unreadable) << name;
+        if (row.text && plain.find(text) != std::string::npos) {
+            EXPECT_EQ(host.results["plain.txt"], TWordFindResult::Found);
+            EXPECT_EQ(host.results["link.txt"], TWordFindResult::Found);
+        }
+    }
+
+    // Nor does Word Find by path.
+    TWordFindScanner anyText("x", true);
+    std::uint64_t hit = 0;
+    EXPECT_EQ(WordFindInFile((root_ / pseudo.front()).string(), anyText, hit), TWordFindResult::Unreadable);
+
+    // An ordinary file opened for the image and archive readers gives its bytes.
+    const TByteSource source = OpenFileContents((root_ / "link.txt").string());
+    ASSERT_TRUE(source.read);
+    std::string bytes(static_cast<std::size_t>(source.size), '\0');
+    int osError = 0;
+    EXPECT_EQ(source.read(0, bytes.data(), bytes.size(), osError), source.size);
+    EXPECT_EQ(bytes, plain);
+
+    // A walk that starts on proc reads nothing there either.
+    TWordFindScanner scanner("Name:", true);
+    TReadingHost host;
+    host.wordScanner = &scanner;
+    host.descend = false;
+    SearchDirectory("/proc/self/", "status", host);
+    EXPECT_EQ(host.notReadable, std::vector<std::string>{"status"});
+    EXPECT_EQ(host.results["status"], TWordFindResult::Unreadable);
+    EXPECT_TRUE(host.opened.empty());
 }
 
 TEST(SearchWalk, AppendBackslashAddsOneSlash)

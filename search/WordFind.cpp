@@ -84,6 +84,17 @@ std::size_t TWordFindScanner::Find(std::string_view haystack) const
     }
 }
 
+bool TWordFindScanner::ContentsReadable(int fd, std::uint64_t device)
+{
+    if (readableDeviceKnown_ && device == readableDevice_)
+        return true;
+    if (IsOnPseudoFileSystem(fd))
+        return false;
+    readableDevice_ = device;
+    readableDeviceKnown_ = true;
+    return true;
+}
+
 void TWordFindScanner::Reset()
 {
     tail_.clear();
@@ -165,14 +176,16 @@ TWordFindResult ScanFile(TRead&& read, TWordFindScanner& scanner, std::uint64_t&
     }
 }
 
-// A descriptor of a regular file opened relative to a directory, never blocking.
+// A descriptor of a regular file opened relative to a directory, never blocking, whose contents
+// may be read.
 class TFileAt {
 public:
-    TFileAt(int directoryFd, const char* name)
+    TFileAt(int directoryFd, const char* name, TWordFindScanner& scanner)
     {
         fd_ = openat(directoryFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat info {};
-        if (fd_ >= 0 && (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+        if (fd_ >= 0 && (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+                         !scanner.ContentsReadable(fd_, static_cast<std::uint64_t>(info.st_dev)))) {
             close(fd_);
             fd_ = -1;
             return;
@@ -224,7 +237,7 @@ TWordFindResult WordFindInFile(const std::string& path, TWordFindScanner& scanne
     position = 0;
     scanner.Reset();
     TReadOnlyFile file;
-    if (file.Open(path) != 0)
+    if (file.Open(path) != 0 || IsOnPseudoFileSystem(file.Handle()))
         return TWordFindResult::Unreadable;
     return ScanFile([&](std::int64_t offset, std::uint8_t* buffer,
                         std::size_t count) { return file.ReadAt(offset, buffer, count); },
@@ -237,7 +250,7 @@ TWordFindResult WordFindInFileAt(int directoryFd, const std::string& name, TWord
 {
     position = 0;
     scanner.Reset();
-    const TFileAt file(directoryFd, name.c_str());
+    const TFileAt file(directoryFd, name.c_str(), scanner);
     if (!file.IsOpen())
         return TWordFindResult::Unreadable;
     if (info)

@@ -34,6 +34,11 @@ public:
     // would cost more than reading a small file.
     std::vector<std::uint8_t>& ReadBuffer() { return readBuffer_; }
 
+    // Whether the open file fd, found on device, lies on no pseudo file system
+    // (IsOnPseudoFileSystem). The last device found readable is kept, so the files of one file
+    // system cost one look in the scanner's life, a search.
+    bool ContentsReadable(int fd, std::uint64_t device);
+
 private:
     // The offset of the first occurrence of the text, or npos.
     std::size_t Find(std::string_view haystack) const;
@@ -46,10 +51,12 @@ private:
     std::array<std::size_t, 256> scan_{};
     std::uint64_t base_ = 0;
     std::vector<std::uint8_t> readBuffer_;
+    std::uint64_t readableDevice_ = 0;
+    bool readableDeviceKnown_ = false;
 };
 
-// The outcome for one file: a hit, no hit, a file that did not open or read, or a stop asked for
-// between two blocks.
+// The outcome for one file: a hit, no hit, a file that did not open or read (one on proc, sysfs,
+// debugfs or tracefs is never read, wherever a link led), or a stop asked for between two blocks.
 enum class TWordFindResult { Found, NotFound, Unreadable, Stopped };
 
 // Searches one regular file (opened so that nothing can block). betweenBlocks, when given, runs

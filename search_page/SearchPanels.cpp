@@ -132,6 +132,8 @@ public:
         clock_.start();
         Refresh();
         zipReader_.OnDiskPrompt = [](const TZipDiskPrompt&) { return false; };
+        // The archive is read only when the file it opens may be read, wherever a link led.
+        zipReader_.SetByteSourceOpener(OpenFileContents);
     }
 
     void EnterDirectory(const std::string& directory) override
@@ -314,10 +316,13 @@ private:
         if (!candidate || !entry.contentsReadable)
             return;
         const std::string full = entry.FullName();
+        const TByteSource source = OpenFileContents(full);
+        if (!source.read)
+            return;
         TPackedDib dib = nullptr;
         {
             const TQuietDecode quiet;
-            dib = LoadImageDib(full.c_str(), 1);
+            dib = LoadImageDibFromSource(source, ext, true);
         }
         if (!dib)
             return;
@@ -350,7 +355,8 @@ private:
             zipReader_.OnReadFile = nullptr;
         } else if (entry.contentsReadable && ext == ".LZH" && searchLzh_) {
             // An archive that cannot be read is skipped alone.
-            ListLzhArchive(1, archive, ui.ExtlistView1, memberMask_);
+            if (const TByteSource source = OpenFileContents(full); source.read)
+                ListLzhArchive(1, archive, source, ui.ExtlistView1, memberMask_);
         }
         if (panels_)
             Counted(panels_->ui->ExtlistView1->RowCount());

@@ -172,6 +172,19 @@ TEST_F(SearchPanelsTest, WordFindListsEachFileOnceWithItsPosition)
     EXPECT_EQ(messages_, QStringList{"Please select a starting drive or directory..."});
 }
 
+TEST_F(SearchPanelsTest, WordFindReadsNothingThroughALinkIntoProc)
+{
+    // The link's target holds the text, but proc is never read; the same text in an ordinary
+    // file behind a link is found.
+    fs::create_symlink("/proc/self/status", root_ / "status.txt");
+    WriteFile(root_ / "Alpha" / "copy.dat", "Name:\tcopy");
+    fs::create_symlink(root_ / "Alpha" / "copy.dat", root_ / "copy.txt");
+    Find<QLineEdit>("Edit2")->setText("Name:");
+    Find<QCheckBox>("CheckBox1")->setChecked(true);
+    StartOn(spWordFind, RootText());
+    EXPECT_EQ(Captions(Find<TExtlistView>("ListView1")), (QStringList{"copy.dat", "copy.txt"}));
+}
+
 TEST_F(SearchPanelsTest, DateAndSizeCriteriaWithAPinnedToday)
 {
     Find<QRadioButton>("RadioButton3")->setChecked(true);  // last week: 4 March on

@@ -24,12 +24,33 @@ QString DesktopEntryValue(const QString& text)
             value += QStringLiteral("\\t");
         else if (c == u'\r')
             value += QStringLiteral("\\r");
-        else if (c == u' ' && i == 0)
+        // Readers trim the blanks around a value; an escaped one stays.
+        else if (c == u' ' && (i == 0 || i + 1 == text.size()))
             value += QStringLiteral("\\s");
         else
             value += c;
     }
     return value;
+}
+
+QString WithoutControlCharacters(const QString& text)
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            cleaned += c;
+    }
+    return cleaned;
+}
+
+bool HoldsUnwritableControl(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            return true;
+    }
+    return false;
 }
 
 QStringList SplitProgmanCommandLine(const QString& commandLine)

@@ -6,8 +6,17 @@
 #include <QStringList>
 
 // A string value as a desktop entry stores it: backslash, newline, tab and carriage return
-// escaped, a leading blank as "\s", so the value reads back whole.
+// escaped, a leading and a trailing blank as "\s", so the value reads back whole.
 QString DesktopEntryValue(const QString& text);
+
+// A name as a menu shows it: without control characters (C0 with NUL, DEL, C1), which a
+// desktop entry either cannot hold at all or would show as a broken line.
+QString WithoutControlCharacters(const QString& text);
+
+// Whether the text holds a control character that no string value can carry: any but tab,
+// newline and carriage return, which have escapes. A program path holding one cannot be named
+// on an Exec line, and a path without it would name another file.
+bool HoldsUnwritableControl(const QString& text);
 
 // Splits a Program Manager command line into its arguments: a double-quoted run is one
 // argument (the quotes dropped), blanks separate the others.

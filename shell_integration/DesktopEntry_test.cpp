@@ -9,6 +9,30 @@ TEST(DesktopEntry, ValuesEscapeWhatWouldEndOrChangeThem)
     EXPECT_EQ(DesktopEntryValue(QStringLiteral("Orbelane 95/NT v1.20")), QStringLiteral("Orbelane 95/NT v1.20"));
     EXPECT_EQ(DesktopEntryValue(QStringLiteral("a\\b\nc\td\re")), QStringLiteral("a\\\\b\\nc\\td\\re"));
     EXPECT_EQ(DesktopEntryValue(QStringLiteral(" lead; = [x]")), QStringLiteral("\\slead; = [x]"));
+    EXPECT_EQ(DesktopEntryValue(QStringLiteral("  both  ")), QStringLiteral("\\s both \\s"));
+    EXPECT_EQ(DesktopEntryValue(QStringLiteral(" ")), QStringLiteral("\\s"));
+}
+
+TEST(DesktopEntry, ControlCharactersLeaveNamesAndOnlyTheEscapedOnesStayInPaths)
+{
+    struct TCase {
+        QString text;
+        QString cleaned;
+        bool unwritable;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("plain"), QStringLiteral("plain"), false},
+        {QString::fromUtf8("a\0b", 3), QStringLiteral("ab"), true},
+        {QStringLiteral("t\tn\nr\r"), QStringLiteral("tnr"), false},
+        {QStringLiteral("\x01\x1f\x7f"), QString(), true},
+        {QStringLiteral("c1\u0080\u009f"), QStringLiteral("c1"), true},
+        {QStringLiteral("Grüße \u00a0\u2028"), QStringLiteral("Grüße \u00a0\u2028"), false},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.cleaned.toStdString());
+        EXPECT_EQ(WithoutControlCharacters(row.text), row.cleaned);
+        EXPECT_EQ(HoldsUnwritableControl(row.text), row.unwritable);
+    }
 }
 
 TEST(DesktopEntry, CommandLinesSplitAtBlanksOutsideQuotes)

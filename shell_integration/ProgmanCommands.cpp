@@ -1,5 +1,7 @@
 #include "ProgmanCommands.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 // The text between opening and closing, when the whole text has that form.
@@ -66,7 +68,14 @@ QString ProgmanMenuId(const QString& name)
             inRun = true;
         }
     }
-    return id;
+    if (id.size() <= kProgmanMenuIdLimit)
+        return id;
+    const QByteArray hash = QCryptographicHash::hash(id.toLatin1(), QCryptographicHash::Sha1).toHex().left(8);
+    QString start = id.left(kProgmanMenuIdLimit - 9);
+    // One "-" joins the two parts, as it joins every run.
+    if (start.endsWith(u'-'))
+        start.chop(1);
+    return start + u'-' + QString::fromLatin1(hash);
 }
 
 bool IsProgmanStartupGroup(const QString& name)

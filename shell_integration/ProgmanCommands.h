@@ -30,8 +30,12 @@ std::optional<TProgmanCommand> ParseProgmanCommand(const QString& text);
 
 // The id of a group or item name in file names: ASCII letters and digits kept in lower case,
 // every run of other characters one "-". An id holds only [a-z0-9-], so no name can make a
-// path leave its folder.
+// path leave its folder. An id longer than kProgmanMenuIdLimit is cut to at most that length:
+// its start, a "-" and eight hex digits of a hash of the whole id, so that a group's and an
+// item's id together stay well inside a file name's 255 bytes and long names stay apart.
 QString ProgmanMenuId(const QString& name);
+
+inline constexpr qsizetype kProgmanMenuIdLimit = 100;
 
 // Whether a group name is the StartUp group, whose items start with the session.
 bool IsProgmanStartupGroup(const QString& name);

@@ -84,6 +84,19 @@ TEST(ProgmanCommands, IdsKeepAsciiLettersAndDigitsOnly)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ProgmanMenuId(QString::fromUtf8(row.name)), QString::fromUtf8(row.id));
     }
+    // A long id keeps its start and a hash of the whole, so long names differing at their end
+    // stay apart within a file name's length.
+    const QString longA = ProgmanMenuId(QString(500, u'g') + u'a');
+    const QString longB = ProgmanMenuId(QString(500, u'g') + u'b');
+    EXPECT_EQ(longA.size(), kProgmanMenuIdLimit);
+    EXPECT_TRUE(longA.startsWith(QString(kProgmanMenuIdLimit - 9, u'g') + u'-')) << longA.toStdString();
+    EXPECT_NE(longA, longB);
+    EXPECT_EQ(ProgmanMenuId(QString(kProgmanMenuIdLimit, u'g')), QString(kProgmanMenuIdLimit, u'g'));
+    // A cut just after a run joins the hash with that run's one "-".
+    const QString cutAtRun =
+        ProgmanMenuId(QString(kProgmanMenuIdLimit - 10, u'g') + QStringLiteral(" tail").repeated(9));
+    EXPECT_EQ(cutAtRun.size(), kProgmanMenuIdLimit - 1);
+    EXPECT_FALSE(cutAtRun.contains(QStringLiteral("--"))) << cutAtRun.toStdString();
     EXPECT_TRUE(IsProgmanStartupGroup(QStringLiteral("StartUp")));
     EXPECT_TRUE(IsProgmanStartupGroup(QStringLiteral("startup")));
     EXPECT_FALSE(IsProgmanStartupGroup(QStringLiteral("Start Up")));

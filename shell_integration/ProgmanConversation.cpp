@@ -71,10 +71,13 @@ bool TProgmanConversation::ExecuteMacro(const QString& text)
     const std::optional<TProgmanCommand> command = ParseProgmanCommand(text);
     if (!command)
         return false;
+    // The names go into files and menus without their control characters; the ids derive from
+    // what is left, so an item is replaced under the name it was added with.
+    const QString name = WithoutControlCharacters(command->name);
     switch (command->verb) {
-    case TProgmanVerb::CreateGroup: return CreateGroup(command->name);
-    case TProgmanVerb::ReplaceItem: return ReplaceItem(command->name);
-    case TProgmanVerb::AddItem: return AddItem(command->commandLine, command->name);
+    case TProgmanVerb::CreateGroup: return CreateGroup(name);
+    case TProgmanVerb::ReplaceItem: return ReplaceItem(name);
+    case TProgmanVerb::AddItem: return AddItem(command->commandLine, name);
     case TProgmanVerb::ShowGroup:
         // Showing a group's window has no meaning for a menu.
         return true;
@@ -84,6 +87,11 @@ bool TProgmanConversation::ExecuteMacro(const QString& text)
 
 bool TProgmanConversation::CreateGroup(const QString& name)
 {
+    // A group that cannot be made is current no more than any other: the items that follow
+    // must not land in the group before it.
+    groupName_.clear();
+    groupId_.clear();
+    groupIsStartup_ = false;
     const QString id = ProgmanMenuId(name);
     if (id.isEmpty())
         return false;
@@ -133,10 +141,10 @@ bool TProgmanConversation::ReplaceItem(const QString& name)
 bool TProgmanConversation::AddItem(const QString& commandLine, const QString& name)
 {
     const QStringList arguments = SplitProgmanCommandLine(commandLine);
-    if (groupId_.isEmpty() || arguments.isEmpty())
+    if (groupId_.isEmpty() || arguments.isEmpty() || HoldsUnwritableControl(commandLine))
         return false;
     // Without a name the Program Manager names an item after its program.
-    const QString itemName = name.isEmpty() ? QFileInfo(arguments.first()).fileName() : name;
+    const QString itemName = name.isEmpty() ? WithoutControlCharacters(QFileInfo(arguments.first()).fileName()) : name;
     if (ProgmanMenuId(itemName).isEmpty())
         return false;
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + DesktopEntryValue(itemName) +

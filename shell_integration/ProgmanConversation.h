@@ -5,7 +5,9 @@
 //   $XDG_DATA_HOME/desktop-directories/orbelane-<g>.directory        the group's name
 //   $XDG_CONFIG_HOME/menus/applications-merged/orbelane-<g>.menu     the submenu holding g's items
 // The StartUp group's items go to $XDG_CONFIG_HOME/autostart/orbelane-startup-<i>.desktop,
-// with no directory or menu file. Entries are never touched outside these names.
+// with no directory or menu file. Entries are never touched outside these names. Group and item
+// names lose their control characters before they reach a file or an id; a command line holding
+// one that no Exec line can carry writes no item.
 
 #include <QString>
 

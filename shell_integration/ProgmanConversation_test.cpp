@@ -1,5 +1,7 @@
 #include "ProgmanConversation.h"
 
+#include "SetupWizardItems.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -38,6 +41,18 @@ for sub in menu.getEntries():
                  for e in sub.getEntries() if isinstance(e, xdg.Menu.MenuEntry)]
         out.append({"menu": value(sub.Directory.DesktopEntry.filename, 'Name'), "items": sorted(items)})
 print(json.dumps(out))
+)";
+
+// The Exec value of one entry split into its arguments, as JSON.
+const char* const kExecDump = R"(
+import json, sys
+import gi
+gi.require_version('GLib', '2.0')
+from gi.repository import GLib
+keys = GLib.KeyFile()
+keys.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)
+ok, argv = GLib.shell_parse_argv(keys.get_string('Desktop Entry', 'Exec'))
+print(json.dumps(argv))
 )";
 
 const QString kProgram = QStringLiteral("/opt/orbelane/orbelane");
@@ -108,6 +123,42 @@ protected:
             EXPECT_EQ(validate.exitCode(), 0) << file.toStdString() << ": " << output.toStdString();
             EXPECT_FALSE(output.contains("error")) << file.toStdString() << ": " << output.toStdString();
         }
+    }
+
+    // Each file written is UTF-8 and holds no control character but its line ends.
+    void ExpectCleanText() const
+    {
+        for (const QString& file : WrittenFiles()) {
+            QFile written(root_.filePath(file));
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            const QByteArray bytes = written.readAll();
+            const QString text = QString::fromUtf8(bytes);
+            EXPECT_EQ(text.toUtf8(), bytes) << file.toStdString() << " is not UTF-8";
+            for (const QChar c : text)
+                EXPECT_TRUE(c == u'\n' || c.category() != QChar::Other_Control)
+                    << file.toStdString() << " holds U+" << std::hex << static_cast<unsigned>(c.unicode());
+        }
+    }
+
+    // The arguments of the entry's Exec line as GLib reads the value and splits it (a doubled %
+    // stays doubled: the launcher undoes it with the field codes).
+    QStringList ExecArguments(const QString& file) const
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kExecDump), root_.filePath(file)});
+        EXPECT_TRUE(python.waitForFinished(60000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        QStringList arguments;
+        for (const QJsonValue& argument : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+            arguments << argument.toString();
+        return arguments;
+    }
+
+    void ClearWrittenFiles() const
+    {
+        QDir(data_).removeRecursively();
+        QDir(config_).removeRecursively();
     }
 
     // The merged menus as pyxdg reads them below a root menu that merges applications-merged.
@@ -205,12 +256,131 @@ TEST_F(TProgmanConversationTest, HostileNamesStayInTheirFoldersAndReadBackWhole)
     ExpectEntriesValidate();
     const QJsonArray tree = MenuTree();
     ASSERT_EQ(tree.size(), 1);
-    EXPECT_EQ(tree[0].toObject()[QStringLiteral("menu")].toString(), group);
+    // All but the line break, a control character that no menu shows.
+    EXPECT_EQ(tree[0].toObject()[QStringLiteral("menu")].toString(), QString(group).remove(u'\n'));
     const QJsonArray items = tree[0].toObject()[QStringLiteral("items")].toArray();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].toArray()[0].toString(), QStringLiteral("/../../i\\tem\""));
     // The string escapes are undone; the Exec quoting stays for the launcher.
     EXPECT_EQ(items[0].toArray()[1].toString(), QStringLiteral("\"/opt/my apps/o\\$1\" /a%%b"));
+}
+
+TEST_F(TProgmanConversationTest, EveryEntryValidatesAndStaysInItsFolderWhateverTheName)
+{
+    // Each name is the wizard's group, the name of one more item in it and of an item of the
+    // StartUp group. Control characters leave the names; what is left is shown whole.
+    struct TRow {
+        const char* label;
+        QString name;
+        QString shown;
+    };
+    const QString longName = QStringLiteral("long name ").repeated(150);
+    const TRow rows[] = {
+        {"NUL", QString::fromUtf8("nul\0x", 5), QStringLiteral("nulx")},
+        {"C0", QStringLiteral("tab\tnew\nline\rcr\x01\x1b[31m"), QStringLiteral("tabnewlinecr[31m")},
+        {"controls alone", QStringLiteral("\x01\x1f\x7f"), QString()},
+        {"C1", QStringLiteral("C1\u0085\u009fhere"), QStringLiteral("C1here")},
+        {"up", QStringLiteral("../"), QStringLiteral("../")},
+        {"root", QStringLiteral("/"), QStringLiteral("/")},
+        {"folders", QStringLiteral("a/b"), QStringLiteral("a/b")},
+        {"escape", QStringLiteral("../../etc/passwd"), QStringLiteral("../../etc/passwd")},
+        {"blanks", QStringLiteral("  blanks  "), QStringLiteral("  blanks  ")},
+        {"long", longName, longName},
+        {"key-file syntax", QStringLiteral("key=value [Section] list;item"),
+         QStringLiteral("key=value [Section] list;item")},
+        {"shell syntax", QStringLiteral("\"q\" \\ %u $HOME `x`"), QStringLiteral("\"q\" \\ %u $HOME `x`")},
+        {"non-ASCII", QStringLiteral("Grüße 日本 ✓"), QStringLiteral("Grüße 日本 ✓")},
+        // Half a character is no text: it shows as Qt writes it in UTF-8.
+        {"lone surrogate", QString(QChar(0xD800)) + u'x', QString::fromUtf8((QString(QChar(0xD800)) + u'x').toUtf8())},
+        {"empty", QString(), QString()},
+    };
+    const QStringList folders{QStringLiteral("data/applications"), QStringLiteral("data/desktop-directories"),
+                              QStringLiteral("config/menus/applications-merged"), QStringLiteral("config/autostart")};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearWrittenFiles();
+        TProgmanConversation conversation;
+        conversation.OpenLink();
+        QStringList texts = ProgmanItemTexts(row.name, kProgram, QStringLiteral("1.20"), true);
+        texts << QStringLiteral("[Additem(\"") + kProgram + QStringLiteral("\",") + row.name + QStringLiteral(",,,)]")
+              << QStringLiteral("[CreateGroup(StartUp,)]")
+              << QStringLiteral("[Additem(\"") + kProgram + QStringLiteral("\",") + row.name + QStringLiteral(",,,)]");
+        for (const QString& text : texts)
+            conversation.ExecuteMacro(text);
+        conversation.CloseLink();
+
+        const QStringList files = WrittenFiles();
+        // The group's menu, its name, its three items and the StartUp item; a name that is
+        // nothing without its control characters makes no group, and the StartUp item is
+        // named after its program.
+        EXPECT_EQ(files.size(), row.shown.isEmpty() ? 1 : 6) << files.join(u' ').toStdString();
+        for (const QString& file : files)
+            EXPECT_TRUE(folders.contains(QFileInfo(file).path())) << file.toStdString();
+        ExpectEntriesValidate();
+        ExpectCleanText();
+        if (row.shown.isEmpty())
+            continue;
+        const QJsonArray tree = MenuTree();
+        ASSERT_EQ(tree.size(), 1);
+        EXPECT_EQ(tree[0].toObject()[QStringLiteral("menu")].toString(), row.shown);
+        QStringList names;
+        for (const QJsonValue& item : tree[0].toObject()[QStringLiteral("items")].toArray())
+            names << item.toArray()[0].toString();
+        names.sort();
+        QStringList expected{row.shown, QStringLiteral("Orbelane 95/NT Uninstall"),
+                             QStringLiteral("Orbelane 95/NT v1.20")};
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+}
+
+TEST_F(TProgmanConversationTest, ExecNamesTheProgramExactlyOrNoEntryIsWritten)
+{
+    // The program's path in an item's command line and in the autostart entry. Tab, newline
+    // and carriage return have escapes; no other control character can be written, and a path
+    // cut short would start another program or none.
+    struct TRow {
+        const char* label;
+        QString program;
+        bool written;
+    };
+    const TRow rows[] = {
+        {"blank", QStringLiteral("/opt/my programs/orbelane"), true},
+        {"shell syntax", QStringLiteral("/opt/a;b $HOME `x` 'q' \\ (y) #z/orbelane"), true},
+        {"percent", QStringLiteral("/opt/100%/orbelane"), true},
+        {"key-file syntax", QStringLiteral("/opt/k=v [s]/orbelane"), true},
+        {"non-ASCII", QStringLiteral("/opt/Grüße/orbelane"), true},
+        {"tab", QStringLiteral("/opt/tab\there/orbelane"), true},
+        {"newline", QStringLiteral("/opt/new\nline/orbelane"), true},
+        {"carriage return", QStringLiteral("/opt/cr\rhere/orbelane"), true},
+        {"C0", QStringLiteral("/opt/ctl\x01/orbelane"), false},
+        {"escape", QStringLiteral("/opt/esc\x1b[31m/orbelane"), false},
+        {"DEL", QStringLiteral("/opt/del\x7f/orbelane"), false},
+        {"C1", QStringLiteral("/opt/c1\u0085/orbelane"), false},
+    };
+    const QString item = QStringLiteral("data/applications/orbelane-tools-item.desktop");
+    const QString autostart = QStringLiteral("config/autostart/Orbelane.desktop");
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearWrittenFiles();
+        TProgmanConversation conversation;
+        conversation.OpenLink();
+        conversation.ExecuteMacro(QStringLiteral("[CreateGroup(Tools,)]"));
+        EXPECT_EQ(conversation.ExecuteMacro(QStringLiteral("[Additem(\"") + row.program +
+                                            QStringLiteral("\" /uninstall,Item,,,)]")),
+                  row.written);
+        SetAutostartEntry(true, row.program);
+        EXPECT_EQ(QFileInfo::exists(root_.filePath(item)), row.written);
+        EXPECT_EQ(QFileInfo::exists(root_.filePath(autostart)), row.written);
+        ExpectEntriesValidate();
+        ExpectCleanText();
+        if (!row.written)
+            continue;
+        QString program = row.program;
+        program.replace(u'%', QStringLiteral("%%"));
+        EXPECT_EQ(ExecArguments(item), (QStringList{program, QStringLiteral("/uninstall")}));
+        EXPECT_EQ(ExecArguments(autostart), QStringList{program});
+    }
 }
 
 TEST_F(TProgmanConversationTest, RefusesToConnectWhenAFolderCannotBeMade)

@@ -13,9 +13,13 @@ namespace {
 
 const QString kBatchName = QStringLiteral("UNINSTAL.BAT");
 
-// Each Del and RD line: the command word, the target in double quotes, output to nul.
+// Each Del and RD line: the command word, the target in double quotes, output to nul. A target
+// holding a control character gets no line: a line break in it would start a command of its
+// own, and the name without it would be another file's.
 QByteArray BatchTargetLine(const char* command, const QString& target)
 {
+    if (WithoutControlCharacters(target) != target)
+        return {};
     return QByteArray(command) + " \"" + QFile::encodeName(target) + "\" > nul\r\n";
 }
 
@@ -73,7 +77,8 @@ void SetAutostartEntry(bool on, const QString& programPath)
         QFile::remove(path);
         return;
     }
-    if (!QDir().mkpath(folder))
+    // A path that no Exec line can name makes no entry, as a folder that cannot be made.
+    if (HoldsUnwritableControl(programPath) || !QDir().mkpath(folder))
         return;
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orbelane\nExec=") +
                           DesktopEntryValue(DesktopExecLine({programPath})) + u'\n';

@@ -27,11 +27,13 @@ QString ProgramFolder(const QString& programPath);
 QString AutostartEntryPath();
 
 // Writes the autostart entry starting the program, or removes it. The folder is made when
-// missing; when it cannot be made nothing happens, as with a Run key that does not open.
+// missing; when it cannot be made nothing happens, as with a Run key that does not open, and
+// so it is when the path holds a control character that no Exec line can carry.
 void SetAutostartEntry(bool on, const QString& programPath);
 
 // UNINSTAL.BAT as the wizard writes it, lines ending in CR LF: the program and the batch file
-// itself deleted, then the folder removed. The path bytes are the file system's own.
+// itself deleted, then the folder removed. The path bytes are the file system's own; a target
+// holding a control character is named on no line.
 QByteArray UninstallBatchText(const QString& programPath);
 
 // The batch file's place: UNINSTAL.BAT in the program's folder.

@@ -70,6 +70,16 @@ TEST(SetupWizardItems, UninstallBatchByteForByte)
          "Echo Off\r\necho Orbelane 95/NT Uninstalled.. \r\necho All that remains is to remove the Uninstall "
          "routines...\r\npause\r\nEcho Off\r\nDel \"/orbelane\" > nul\r\nDel \"/UNINSTAL.BAT\" > nul\r\nCD\\\r\n"
          "RD \"\" > nul\r\n"},
+        // A target holding a control character is named on no line: a line break in it would
+        // start a command of its own, and a name without it would be another file's.
+        {"/opt/new\nline/orbelane",
+         "Echo Off\r\necho Orbelane 95/NT Uninstalled.. \r\necho All that remains is to remove the Uninstall "
+         "routines...\r\npause\r\nEcho Off\r\nCD\\\r\n"},
+        {"/opt/orbelane/orb\x01"
+         "elane",
+         "Echo Off\r\necho Orbelane 95/NT Uninstalled.. \r\necho All that remains is to remove the Uninstall "
+         "routines...\r\npause\r\nEcho Off\r\nDel \"/opt/orbelane/UNINSTAL.BAT\" > nul\r\nCD\\\r\n"
+         "RD \"/opt/orbelane\" > nul\r\n"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.program);

@@ -78,8 +78,9 @@ public:  // properties
     // previous list and name stay). An assignment while a reading is in progress is refused,
     // so a handler that pumps messages cannot release the records being read.
     void SetFileName(const std::string& value);
-    // The test seam: with an opener, SetFileName reads whatever the opener gives for the name
-    // instead of the file system, and "nothing changes" when it gives no source. A read that
+    // With an opener, SetFileName reads whatever the opener gives for the name instead of the
+    // file system (tests give stand-ins; the search opens only the files it may read), and
+    // "nothing changes" when it gives no source. A read that
     // fails ends the reading and keeps the entries read so far, as damage does. An empty
     // opener goes back to the files.
     void SetByteSourceOpener(TZipByteSourceOpener opener) { sourceOpener_ = std::move(opener); }
