@@ -633,6 +633,11 @@ QStringList RegSubKeyNames(TRegRoot root, const QString& path)
     return names;
 }
 
+bool RegIsValidKeyName(const QString& name)
+{
+    return IsValidRegKeyName(name.toStdString());
+}
+
 QStringList RegValueNames(TRegRoot root, const QString& path)
 {
     QStringList names;
