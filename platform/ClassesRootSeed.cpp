@@ -7,11 +7,16 @@
 
 namespace {
 
-void WriteWhenAbsent(const QString& key, const QString& name, const QString& data)
+bool HasMarker()
 {
-    const std::optional<QString> present = RegReadValue(TRegRoot::ClassesRoot, key, name);
+    return RegReadValue(TRegRoot::ClassesRoot, QString(), kClassesRootSeedMarker).has_value();
+}
+
+void WriteWhenAbsent(const TClassesRootSeedValue& value)
+{
+    const std::optional<QString> present = RegReadValue(TRegRoot::ClassesRoot, value.key, value.name);
     if (!present || present->isEmpty())
-        RegWriteValue(TRegRoot::ClassesRoot, key, name, data);
+        RegWriteValue(TRegRoot::ClassesRoot, value.key, value.name, value.data);
 }
 
 }  // namespace
@@ -29,31 +34,50 @@ void SeedClassesRoot()
 
 void SeedUnmarkedClassesRoot()
 {
-    if (RegReadValue(TRegRoot::ClassesRoot, QString(), kClassesRootSeedMarker))
+    if (HasMarker())
         return;
     const QMimeDatabase database;
-    QSet<QString> suffixes;
-    for (const QMimeType& type : database.allMimeTypes()) {
-        for (const QString& suffix : type.suffixes()) {
-            if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('\\')))
-                suffixes.insert(suffix.toLower());
-        }
+    QStringList suffixes;
+    for (const QMimeType& type : database.allMimeTypes())
+        suffixes += type.suffixes();
+    SeedClassesRootWith(ClassesRootSeedValues(suffixes, [&](const QString& suffix) -> std::optional<TMimeSeedType> {
+        // The type the database would give a file of that name; several types may claim one
+        // suffix.
+        const QMimeType type = database.mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
+        if (!type.isValid() || type.isDefault())
+            return std::nullopt;
+        return TMimeSeedType{type.name(), type.comment()};
+    }));
+}
+
+std::vector<TClassesRootSeedValue> ClassesRootSeedValues(const QStringList& suffixes,
+                                                         const TMimeSeedPreferredType& preferredType)
+{
+    std::vector<TClassesRootSeedValue> values;
+    QSet<QString> seen;
+    for (const QString& given : suffixes) {
+        const QString suffix = given.toLower();
+        const QString key = QLatin1Char('.') + suffix;
+        if (suffix.isEmpty() || !RegIsValidKeyName(key) || seen.contains(suffix))
+            continue;
+        seen.insert(suffix);
+        const std::optional<TMimeSeedType> type = preferredType(suffix);
+        if (!type || !RegIsValidKeyName(type->name))
+            continue;
+        values.push_back({key, QString(), type->name});
+        values.push_back({key, QStringLiteral("Content Type"), type->name});
+        values.push_back({type->name, QString(), type->comment});
     }
+    return values;
+}
+
+void SeedClassesRootWith(const std::vector<TClassesRootSeedValue>& values)
+{
     RegBatch([&] {
-        // Another copy of the program may have seeded meanwhile.
-        if (RegReadValue(TRegRoot::ClassesRoot, QString(), kClassesRootSeedMarker))
+        if (HasMarker())
             return;
-        for (const QString& suffix : suffixes) {
-            // The database's preferred type for the suffix, as it would name a file of that
-            // name; several types may claim one suffix.
-            const QString key = QLatin1Char('.') + suffix;
-            const QMimeType type = database.mimeTypeForFile(QStringLiteral("x") + key, QMimeDatabase::MatchExtension);
-            if (!type.isValid() || type.isDefault() || type.name().contains(QLatin1Char('\\')))
-                continue;
-            WriteWhenAbsent(key, QString(), type.name());
-            WriteWhenAbsent(key, QStringLiteral("Content Type"), type.name());
-            WriteWhenAbsent(type.name(), QString(), type.comment());
-        }
+        for (const TClassesRootSeedValue& value : values)
+            WriteWhenAbsent(value);
         RegWriteValue(TRegRoot::ClassesRoot, QString(), kClassesRootSeedMarker, QStringLiteral("1"));
     });
 }

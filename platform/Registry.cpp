@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,6 +148,15 @@ QStringList SplitPath(const QString& path)
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
+// The file's UTF-8 as text. Not QString::fromUtf8, which drops a U+FEFF at the start as a byte
+// order mark: a value or a value name that begins with one would lose it at every load.
+QString FromFileText(const std::string& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 void ResetTree(TNode& tree)
 {
     tree.Clear();
@@ -158,7 +168,7 @@ void BuildTree(TNode& tree, const std::vector<TRegFileKey>& keys)
 {
     ResetTree(tree);
     for (const TRegFileKey& key : keys) {
-        const QStringList names = SplitPath(QString::fromStdString(key.path));
+        const QStringList names = SplitPath(FromFileText(key.path));
         // Keys under a root we do not know are dropped; the three roots always exist.
         if (names.isEmpty() || !tree.Child(names.front()))
             continue;
@@ -166,7 +176,7 @@ void BuildTree(TNode& tree, const std::vector<TRegFileKey>& keys)
         for (const QString& name : names)
             node = node->ChildOrNew(name);
         for (const TRegFileValue& value : key.values)
-            node->SetValue(QString::fromStdString(value.name), QString::fromStdString(value.data));
+            node->SetValue(FromFileText(value.name), FromFileText(value.data));
     }
 }
 
@@ -631,6 +641,11 @@ QStringList RegSubKeyNames(TRegRoot root, const QString& path)
         for (const auto& child : node->children)
             names << child->name;
     return names;
+}
+
+bool RegIsValidKeyName(const QString& name)
+{
+    return IsValidRegKeyName(name.toStdString());
 }
 
 QStringList RegValueNames(TRegRoot root, const QString& path)

@@ -38,6 +38,8 @@ void RegCreateKey(TRegRoot root, const QString& path);
 // Deletes the key with everything below it; false when there was none.
 bool RegDeleteKey(TRegRoot root, const QString& path);
 QStringList RegSubKeyNames(TRegRoot root, const QString& path);
+// Whether the text can name one key: not empty, without '\' and without control characters.
+bool RegIsValidKeyName(const QString& name);
 QStringList RegValueNames(TRegRoot root, const QString& path);
 
 // The value's text, or nothing when the key or the value is missing.

@@ -9,16 +9,13 @@
 #include "RegistryFile_p.h"
 #include "SysUtils.h"
 
-#include "FuzzTempFile.h"
+#include "FuzzSettingsStore.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -85,45 +82,11 @@ void CheckIniReads(const std::vector<TWalkedKey>& keys)
     }
 }
 
-class TStoreFolder {
-public:
-    TStoreFolder() : home_("config/orbelane/registry.reg")
-    {
-        setenv("XDG_CONFIG_HOME", (home_.Dir() / "config").c_str(), 1);
-        folder_ = home_.Dir() / "config" / "orbelane";
-        std::filesystem::create_directories(folder_);
-        file_ = RegistryFilePath().toStdString();
-        if (file_ != (folder_ / "registry.reg").string())
-            std::abort();
-        SetRegistryNoticeHook([](const QString&) {});
-    }
-
-    // Puts bytes in place of the store's file. The store first sees the folder without its
-    // file, so that a new file with the old one's inode, size and time is still read.
-    void Replace(std::span<const std::uint8_t> bytes)
-    {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
-            if (entry.path().extension() != ".lock")
-                std::filesystem::remove(entry.path(), ignored);
-        if (RegKeyExists(TRegRoot::CurrentUser, kProbeKey + QStringLiteral("\\Missing")))
-            std::abort();
-        WriteFileBytes(file_, bytes);
-    }
-    const std::string& File() const { return file_; }
-    bool Exists() const { return std::filesystem::exists(file_); }
-
-private:
-    TFuzzTempFile home_;
-    std::filesystem::path folder_;
-    std::string file_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static TStoreFolder store;
+    static TFuzzSettingsStore store;
     store.Replace({data, size});
     const std::vector<TWalkedKey> first = Walk();
     const TRegFileResult parsed = ParseRegistryFile({reinterpret_cast<const char*>(data), size});

@@ -90,6 +90,7 @@ TEST_F(RegistryTest, AnyTextReadsBackUnchanged)
         QStringLiteral("two\nlines\r\nand a tab\t"),
         QStringLiteral("quote \" and backslash \\ and [brackets]"),
         QString(QChar(1)) + QStringLiteral("control"),
+        QString(QChar(0xFEFF)) + QStringLiteral("a zero-width no-break space first"),
         QString(),
     };
     int i = 0;
@@ -102,6 +103,18 @@ TEST_F(RegistryTest, AnyTextReadsBackUnchanged)
         SCOPED_TRACE(i);
         EXPECT_EQ(RegReadValue(TRegRoot::CurrentUser, kKey, QStringLiteral("V%1").arg(i++)), value);
     }
+}
+
+TEST_F(RegistryTest, NamesReadBackUnchanged)
+{
+    // A name that begins with what a file's byte order mark would be is still the same name.
+    const QString mark(QChar(0xFEFF));
+    RegWriteValue(TRegRoot::CurrentUser, kKey + QStringLiteral("\\") + mark + QStringLiteral("key"),
+                  mark + QStringLiteral("name"), QStringLiteral("1"));
+    ReplaceFile(FileText());
+    EXPECT_EQ(RegSubKeyNames(TRegRoot::CurrentUser, kKey), QStringList{mark + QStringLiteral("key")});
+    EXPECT_EQ(RegValueNames(TRegRoot::CurrentUser, kKey + QStringLiteral("\\") + mark + QStringLiteral("key")),
+              QStringList{mark + QStringLiteral("name")});
 }
 
 TEST_F(RegistryTest, ChangesOfAnotherCopyAreKept)

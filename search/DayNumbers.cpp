@@ -8,8 +8,8 @@ namespace {
 
 TDecodeTodayHook todayHook_ = nullptr;
 
-// Floor division and modulo for the signed month index.
-int FloorDiv(int a, int b)
+// Floor division for the signed month index.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
@@ -101,9 +101,11 @@ TDayNumber IncDayNumber(TDayNumber n, int days, int months, int years)
     std::uint16_t month = 0;
     std::uint16_t year = 0;
     DayNumberToDate(n, day, month, year);
-    const int k = month - 1 + months;
-    const int newYear = year + years + FloorDiv(k, 12);
-    const int newMonth = k - 12 * FloorDiv(k, 12) + 1;
+    // In 64 bits, so that any step of the signed arguments is exact before the year is cut to
+    // the 16 bits it is kept in.
+    const std::int64_t k = std::int64_t{month} - 1 + months;
+    const std::int64_t newYear = std::int64_t{year} + years + FloorDiv(k, 12);
+    const std::int64_t newMonth = k - 12 * FloorDiv(k, 12) + 1;
     const TDayNumber moved =
         DateToDayNumber(day, static_cast<std::uint16_t>(newMonth), static_cast<std::uint16_t>(newYear));
     return static_cast<TDayNumber>((static_cast<std::uint32_t>(moved) + static_cast<std::uint32_t>(days)) & 0xFFFFu);

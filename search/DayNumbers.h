@@ -21,7 +21,8 @@ void DecodeToday(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);
 TDayNumber TodayDayNumber();
 
 // N moved by whole months and years, then by days. The day of the month is kept, not limited to
-// the new month's length (31 March minus one month is 3 March).
+// the new month's length (31 March minus one month is 3 March). Any steps are taken exactly; the
+// new year is kept in 16 bits, so 65536 years (or 12 times as many months) come back to N.
 TDayNumber IncDayNumber(TDayNumber n, int days, int months, int years);
 
 // Reads characters 1-2, 4-5 and 7-8 as month, day and two-digit year (00-50 is 2000-2050);

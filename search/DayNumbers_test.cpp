@@ -176,6 +176,24 @@ TEST(DayNumbers, Steps)
               QStringLiteral("01/01/00"));
 }
 
+TEST(DayNumbers, StepsOfAnySizeWrapWithTheSixteenBitYear)
+{
+    // The year is kept in 16 bits, so a step of 65536 years, or of 12 times as many months,
+    // comes back to the same day: the largest steps are their remainders.
+    constexpr std::int64_t kMonthsAround = 12 * 65536;
+    const int steps[] = {INT32_MAX, INT32_MIN, INT32_MAX - 11, INT32_MIN + 1};
+    const TDayNumber from = Date(1, 3, 1997);
+    for (const int step : steps) {
+        SCOPED_TRACE(step);
+        const auto months = static_cast<int>(((step % kMonthsAround) + kMonthsAround) % kMonthsAround);
+        EXPECT_EQ(IncDayNumber(from, 0, step, 0), IncDayNumber(from, 0, months, 0));
+        const auto years = static_cast<int>(((step % 65536) + 65536) % 65536);
+        EXPECT_EQ(IncDayNumber(from, 0, 0, step), IncDayNumber(from, 0, 0, years));
+        EXPECT_EQ(IncDayNumber(from, step, 0, 0), static_cast<TDayNumber>(from + static_cast<unsigned>(step)));
+    }
+    EXPECT_EQ(IncDayNumber(from, 0, INT32_MAX, INT32_MAX), IncDayNumber(from, 0, 524287, 65535));
+}
+
 TEST(DayNumbers, TodayComesFromTheHook)
 {
     SetDecodeTodayHook([](std::uint16_t& year, std::uint16_t& month, std::uint16_t& day) {

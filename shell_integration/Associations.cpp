@@ -18,10 +18,12 @@ QString DefaultText(const QString& path)
 }
 
 // A name that the store would read as more than one key (or as none) names no key of the
-// editor: "a\b" is no extension, and an empty part would put an action on its base itself.
+// editor: "a\b" is no extension, and an empty part would put an action on its base itself. A
+// name the store cannot hold (a control character in it) names no key either, so that the
+// editor skips it as a key that cannot be created instead of failing.
 bool IsOneKeyName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'\\');
+    return RegIsValidKeyName(name);
 }
 
 // Sets the key's unnamed value, or, for an empty text, removes it and then the key too when
@@ -55,8 +57,9 @@ QStringList AssociationExtensions()
 std::optional<QString> AssociationExtensionName(const QString& extension)
 {
     SeedClassesRoot();
+    // The key "." alone is an extension too, the empty one.
     const QString key = QStringLiteral(".") + extension;
-    if (!IsOneKeyName(extension) || !RegKeyExists(kRoot, key))
+    if (!IsOneKeyName(key) || !RegKeyExists(kRoot, key))
         return std::nullopt;
     return DefaultText(key);
 }
@@ -146,7 +149,8 @@ bool DeleteShellAction(const QString& base, const QString& name)
 bool DeleteAssociationExtension(const QString& extension)
 {
     SeedClassesRoot();
-    if (!IsOneKeyName(extension))
+    const QString key = QStringLiteral(".") + extension;
+    if (!IsOneKeyName(key))
         return false;
-    return RegDeleteKey(kRoot, QStringLiteral(".") + extension);
+    return RegDeleteKey(kRoot, key);
 }

@@ -46,7 +46,8 @@ std::optional<QStringList> ShellActionNames(const QString& base);
 TShellAction ReadShellAction(const QString& base, const QString& name);
 
 // Creates base\shell\name with no command and no DDE values; an action that exists already
-// keeps everything it has. An empty name writes nothing. False when nothing was created.
+// keeps everything it has. An empty name, or a base or name that no key can have (a separator
+// or a control character in it), writes nothing. False when nothing was created.
 bool AddShellAction(const QString& base, const QString& name);
 
 // Rewrites what the edit dialog shows of an action: an empty command line removes the command,

@@ -150,3 +150,33 @@ TEST_F(TAssociationsTest, AddingAndDeleting)
     EXPECT_TRUE(RegKeyExists(kRoot, QStringLiteral("txtfile")));
     EXPECT_FALSE(DeleteAssociationExtension(QStringLiteral("txt")));
 }
+
+TEST_F(TAssociationsTest, AKeyOfOnlyADotIsTheEmptyExtension)
+{
+    Put(QStringLiteral("."), QStringLiteral("dotfile"));
+    Put(QStringLiteral(".\\shell\\open\\command"), QStringLiteral("dot %1"));
+    ASSERT_TRUE(AssociationExtensions().contains(QString()));
+    EXPECT_EQ(AssociationExtensionName(QString()), QStringLiteral("dotfile"));
+    const QString base = ShellActionBase(TActionPlace::Direct, QString(), QStringLiteral("dotfile"));
+    EXPECT_EQ(ShellActionNames(base), QStringList{QStringLiteral("open")});
+    EXPECT_EQ(ReadShellAction(base, QStringLiteral("open")).CommandLine, QStringLiteral("dot %1"));
+    EXPECT_TRUE(DeleteAssociationExtension(QString()));
+    EXPECT_FALSE(RegKeyExists(kRoot, QStringLiteral(".")));
+}
+
+TEST_F(TAssociationsTest, AFileTypeNameNoKeyCanHaveIsSkippedWithoutAnError)
+{
+    // An ExtensionName is any text; one with a control character names no key the store can
+    // make, so adding or editing its actions writes nothing and raises nothing.
+    const QString name = QStringLiteral("bad\tname");
+    Put(QStringLiteral(".ctl"), name);
+    EXPECT_EQ(AssociationExtensionName(QStringLiteral("ctl")), name);
+    EXPECT_EQ(AssociationDesktopName(name), std::nullopt);
+    bool added = true;
+    EXPECT_NO_THROW(added = AddShellAction(name, QStringLiteral("open")));
+    EXPECT_FALSE(added);
+    EXPECT_NO_THROW(WriteShellAction(name, {"open", "run %1", "[go]", "App", "Top"}));
+    EXPECT_NO_THROW(AddShellAction(QStringLiteral(".ctl"), QStringLiteral("new\nline")));
+    EXPECT_EQ(ShellActionNames(QStringLiteral(".ctl")), std::nullopt);
+    EXPECT_EQ(RegSubKeyNames(kRoot, QString()).filter(QStringLiteral("bad")), QStringList());
+}
