@@ -100,14 +100,15 @@ public:
 
 private:
     // The content type of a file with that extension, as a mail part names it; an extension
-    // that holds a dot or a slash is no file's last extension.
+    // that holds a dot or a slash is no file's last extension, and a type longer than a part's
+    // header line can carry is no type.
     void ContentType(const QString& extension, const QString& key)
     {
         if (extension.contains(u'.') || extension.contains(u'/'))
             return;
         const QString stored = RegReadValue(kRoot, key, QStringLiteral("Content Type")).value_or(QString());
-        const bool usable =
-            !stored.isEmpty() && !stored.contains(u'\r') && !stored.contains(u'\n') && !stored.contains(QChar(u'\0'));
+        const bool usable = !stored.isEmpty() && !stored.contains(u'\r') && !stored.contains(u'\n') &&
+                            !stored.contains(QChar(u'\0')) && stored.size() <= 255;
         if (GetMimeType(QStringLiteral("file") + key) != (usable ? stored : QStringLiteral("application/octet-stream")))
             std::abort();
     }
