@@ -65,12 +65,13 @@ TEST(TRichEditLayout, EveryMeasureAtItsExtremesLaysOut)
     // Every control word with a measure, the reader's and those it passes over, in the places a
     // file puts it: "@" stands for the word with its number. Each unit is repeated enough for a
     // page's worth of it to pass the layout's height many times over.
-    const char* const words[] = {"sa",      "sb",       "sl",       "li",        "lin",       "ri",     "rin",
-                                 "fi",      "tx",       "tb",       "cellx",     "trgaph",    "trleft", "trrh",
-                                 "fs",      "picw",     "pich",     "picwgoal",  "pichgoal",  "picscalex",
-                                 "picscaley", "brdrw",  "up",       "dn",        "expnd",     "expndtw", "deftab"};
+    const char* const words[] = {"sa",    "sb",   "sl",   "li",       "lin",      "ri",        "rin",
+                                 "fi",    "tx",   "tb",   "cellx",    "trgaph",   "trleft",    "trrh",
+                                 "fs",    "picw", "pich", "picwgoal", "pichgoal", "picscalex", "picscaley",
+                                 "brdrw", "up",   "dn",   "expnd",    "expndtw",  "deftab"};
     const char* const numbers[] = {"2147483647", "-2147483648"};
-    const QByteArray picture = "{\\pict\\pngblip\\picwgoal600\\pichgoal600@ " + ViewsPngBytes(1, 1, Qt::blue).toHex() + "}";
+    const QByteArray picture =
+        "{\\pict\\pngblip\\picwgoal600\\pichgoal600@ " + ViewsPngBytes(1, 1, Qt::blue).toHex() + "}";
     struct TPlace {
         const char* name;
         QByteArray head, unit, tail;
@@ -109,8 +110,8 @@ TEST(TRichEditLayout, DeepNestingLaysOut)
     // level with the most space after it a page holds.
     QByteArray tables = "{\\rtf1 ";
     for (int level = 1; level <= 5000; ++level)
-        tables += "\\intbl\\itap" + QByteArray::number(level) + "\\sa2147483647 c\\nestcell{\\*\\nesttableprops\\trowd" +
-                  "\\cellx500\\nestrow}\\par ";
+        tables += "\\intbl\\itap" + QByteArray::number(level) +
+                  "\\sa2147483647 c\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}\\par ";
     tables += "\\cell\\row after}";
     const QByteArray groups = "{\\rtf1 " + Repeat("{\\sa2147483647 g\\par ", 100000) + Repeat("}", 100000) + "}";
     const auto view = NarrowView();

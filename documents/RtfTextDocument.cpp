@@ -260,10 +260,9 @@ int FirstPositionPastLayoutHeight(QTextDocument& target)
 void CutFrom(QTextDocument& target, int position)
 {
     QTextCursor cursor(&target);
-    cursor.setPosition(position);
-    const QChar before = target.characterAt(position - 1);
-    if (position > 0 && (before == QChar::LineSeparator || before == QChar::ParagraphSeparator))
-        cursor.setPosition(position - 1);
+    const QChar before = position > 0 ? target.characterAt(position - 1) : QChar();
+    const bool breakBefore = before == QChar::LineSeparator || before == QChar::ParagraphSeparator;
+    cursor.setPosition(breakBefore ? position - 1 : position);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
