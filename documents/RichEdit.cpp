@@ -169,6 +169,19 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &TRichEdit::CheckSelection);
     connect(this, &QTextEdit::selectionChanged, this, &TRichEdit::CheckSelection);
+    setLineWrapColumnOrWidth(RtfMinLayoutWidth);
+    KeepMinimumWrapWidth();
+}
+
+void TRichEdit::KeepMinimumWrapWidth()
+{
+    setLineWrapMode(viewport()->width() < RtfMinLayoutWidth ? FixedPixelWidth : WidgetWidth);
+}
+
+void TRichEdit::resizeEvent(QResizeEvent* event)
+{
+    KeepMinimumWrapWidth();
+    QTextEdit::resizeEvent(event);
 }
 
 void TRichEdit::SetViewFont(const QString& name, int pointSize)
@@ -286,6 +299,7 @@ void TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts,
     // A document that is the editor's child is deleted when the editor takes another.
     doc->setParent(this);
     const QPointer<QTextDocument> previous(old);
+    KeepMinimumWrapWidth();
     setDocument(doc);
     if (previous && previous->parent() == this)
         delete previous;

@@ -94,6 +94,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -102,6 +103,9 @@ private:
     enum class TLoadEnd { Shown, Superseded, Hidden, Deleted };
     TLoadEnd LoadBytes(const QByteArray& bytes);
     void InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed);
+    // The text wraps at the view's width, but never narrower than RtfMinLayoutWidth: a rich
+    // text is fitted to the layout's height at that width, and no narrower view makes it taller.
+    void KeepMinimumWrapWidth();
     void LoadPendingFileShown();
     void IndexContentsChange(int position, int removed, int added);
     // Whether a paragraph starts at position that goes on with the line of the one before.

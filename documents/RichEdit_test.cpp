@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
@@ -91,13 +90,8 @@ TEST(TRichEdit, PlainTextModeShowsTheSource)
 
 TEST(TRichEdit, RtfPictureIsShown)
 {
-    QImage png(4, 4, QImage::Format_RGB32);
-    png.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    png.save(&buffer, "PNG");
-    const QByteArray rtf = "{\\rtf1 a{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + bytes.toHex() + "}b}";
+    const QByteArray rtf =
+        "{\\rtf1 a{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + ViewsPngBytes(4, 4, Qt::red).toHex() + "}b}";
     TRichEdit edit;
     edit.LoadFromBytes(rtf);
     int images = 0;

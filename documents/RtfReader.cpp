@@ -8,6 +8,9 @@
 
 namespace {
 
+// \fsN counts half points, and a point is 20 twips.
+constexpr int kTwipsPerHalfPoint = 10;
+
 // Where the text of the current group goes.
 enum class TDest { Text, Skip, FontTable, ColorTable, Picture, Object };
 
@@ -525,7 +528,9 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
     case TWord::NoSuperSub: f.script = TRtfScript::Normal; break;
     case TWord::Up: f.script = on ? TRtfScript::Super : TRtfScript::Normal; break;
     case TWord::Down: f.script = on ? TRtfScript::Sub : TRtfScript::Normal; break;
-    case TWord::FontSize: f.halfPoints = hasParam ? std::clamp(param, 2, 3276) : 24; break;
+    case TWord::FontSize:
+        f.halfPoints = hasParam ? std::clamp(param, 2, RtfMaxPageTwips / kTwipsPerHalfPoint) : 24;
+        break;
     case TWord::Font:
         if (cur_.dest == TDest::FontTable) {
             CommitFont();
@@ -543,14 +548,14 @@ void TRtfParser::Word(std::string_view name, bool hasParam, int param)
     case TWord::AlignCenter: p.align = TRtfAlign::Center; break;
     case TWord::AlignRight: p.align = TRtfAlign::Right; break;
     case TWord::AlignJustify: p.align = TRtfAlign::Justify; break;
-    case TWord::LeftIndent: p.left = param; break;
-    case TWord::RightIndent: p.right = param; break;
-    case TWord::FirstIndent: p.first = param; break;
-    case TWord::SpaceBefore: p.before = param; break;
-    case TWord::SpaceAfter: p.after = param; break;
+    case TWord::LeftIndent: p.left = RtfPageMeasure(param); break;
+    case TWord::RightIndent: p.right = RtfPageMeasure(param); break;
+    case TWord::FirstIndent: p.first = RtfPageMeasure(param); break;
+    case TWord::SpaceBefore: p.before = RtfPageMeasure(param); break;
+    case TWord::SpaceAfter: p.after = RtfPageMeasure(param); break;
     case TWord::TabStop:
         if (p.tabs.size() < 256)
-            p.tabs.push_back(param);
+            p.tabs.push_back(RtfPageMeasure(param));
         break;
     case TWord::Unicode: {
         if (cur_.dest == TDest::Picture)

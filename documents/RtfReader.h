@@ -8,6 +8,7 @@
 // linear in the input: every byte is looked at a bounded number of times, the group depth is
 // capped, and every count taken from the file (\binN, \ucN, numbers) is bounded by what is left.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,6 +36,17 @@ inline constexpr std::size_t RtfMaxPicture = std::size_t{32} << 20;
 inline constexpr std::size_t RtfMaxPictures = std::size_t{128} << 20;
 inline constexpr std::size_t RtfMaxPictureCount = 65536;
 
+// The longest measure a page can hold, in twips: 22.75 inches, as far as a signed 16-bit twips
+// field reaches and a little more than the largest page writers offer (22 inches). Numbers past
+// it are damage or mischief; handed on to the text layout as they stand, a few of them keep it
+// busy for ever.
+inline constexpr int RtfMaxPageTwips = 32767;
+// A measure in twips, either way, clamped to what a page can hold.
+constexpr int RtfPageMeasure(int twips)
+{
+    return std::clamp(twips, -RtfMaxPageTwips, RtfMaxPageTwips);
+}
+
 enum class TRtfAlign { Left, Center, Right, Justify };
 enum class TRtfScript { Normal, Super, Sub };
 
@@ -53,7 +65,7 @@ struct TRtfCharFormat {
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     TRtfScript script = TRtfScript::Normal;
     int font = -1;        // index into TRtfDocument::fonts, -1 for none
-    int halfPoints = 24;  // \fsN; 24 is 12 points
+    int halfPoints = 24;  // \fsN; 24 is 12 points, at most what a page holds
     int foreground = 0;   // index into TRtfDocument::colors; 0 is the automatic colour
     int background = 0;   // \cbN or \highlightN; 0 none
 
@@ -64,7 +76,8 @@ enum class TRtfPictureKind { Png, Jpeg, Wmf, Emf, Dib, Bitmap, Other };
 
 struct TRtfPicture {
     TRtfPictureKind kind = TRtfPictureKind::Other;
-    std::vector<std::uint8_t> data;       // the decoded bytes (hex or \bin)
+    std::vector<std::uint8_t> data;  // the decoded bytes (hex or \bin)
+    // As the file gives them: where the picture is shown, its size is bounded keeping its shape.
     int widthTwips = 0, heightTwips = 0;  // \picwgoalN, \pichgoalN (0 when absent)
     int scaleX = 100, scaleY = 100;       // \picscalexN, \picscaleyN, percent
     int picWidth = 0, picHeight = 0;      // \picwN, \pichN (pixels, or metafile units)
@@ -78,6 +91,7 @@ struct TRtfRun {
 
 struct TRtfParagraph {
     TRtfAlign align = TRtfAlign::Left;
+    // Every measure within RtfPageMeasure.
     int leftTwips = 0, rightTwips = 0, firstTwips = 0;  // \li, \ri, \fi
     int spaceBeforeTwips = 0, spaceAfterTwips = 0;      // \sb, \sa
     std::vector<int> tabsTwips;                         // \txN, in the order given

@@ -267,6 +267,68 @@ TEST(RtfReader, ModelSizeIsBounded)
     EXPECT_LE(tabs, RtfMaxTabStops);
 }
 
+TEST(RtfReader, MeasuresAreWhatAPageHolds)
+{
+    // Each measure at its largest and most negative, past them, and at values a page holds,
+    // which stay as they are.
+    struct TCase {
+        const char* word;
+        int TRtfParagraph::*field;
+    };
+    const TCase cases[] = {
+        {"sa", &TRtfParagraph::spaceAfterTwips}, {"sb", &TRtfParagraph::spaceBeforeTwips},
+        {"li", &TRtfParagraph::leftTwips},       {"lin", &TRtfParagraph::leftTwips},
+        {"ri", &TRtfParagraph::rightTwips},      {"rin", &TRtfParagraph::rightTwips},
+        {"fi", &TRtfParagraph::firstTwips},
+    };
+    const std::pair<const char*, int> values[] = {
+        {"2147483647", RtfMaxPageTwips},
+        {"-2147483648", -RtfMaxPageTwips},
+        {"99999999999", RtfMaxPageTwips},
+        {"32768", RtfMaxPageTwips},
+        {"32767", 32767},
+        {"-32767", -32767},
+        {"180", 180},
+        {"-360", -360},
+        {"0", 0},
+    };
+    for (const TCase& c : cases) {
+        for (const auto& [text, expected] : values) {
+            SCOPED_TRACE(std::string(c.word) + text);
+            const std::string rtf = std::string("{\\rtf1\\") + c.word + text + "\\tx" + text + " x\\par}";
+            TRtfDocument doc;
+            ASSERT_EQ(ReadRtf(Bytes(rtf), doc), TRtfCode::Ok);
+            ASSERT_EQ(doc.paragraphs.size(), 1u);
+            EXPECT_EQ(doc.paragraphs[0].*c.field, expected);
+            EXPECT_EQ(doc.paragraphs[0].tabsTwips, std::vector<int>{expected});
+        }
+    }
+    for (const auto& [text, halfPoints] : {std::pair{"2147483647", 3276}, std::pair{"-2147483648", 2},
+                                           std::pair{"3276", 3276}, std::pair{"3277", 3276}, std::pair{"22", 22}}) {
+        SCOPED_TRACE(text);
+        TRtfDocument doc;
+        ASSERT_EQ(ReadRtf(Bytes(std::string("{\\rtf1\\fs") + text + " x}"), doc), TRtfCode::Ok);
+        EXPECT_EQ(FindRun(doc, u"x")->format.halfPoints, halfPoints);
+    }
+}
+
+TEST(RtfReader, TablesInCellsStayFlat)
+{
+    // Tables nested in cells, as writers mark them (\itapN, \nestcell, \nestrow), however deep,
+    // become lines of cells apart by tabs, with no more depth than one table has.
+    std::string rtf = "{\\rtf1 ";
+    for (int level = 1; level <= 5000; ++level)
+        rtf += "\\intbl\\itap" + std::to_string(level) + " c" + std::to_string(level) +
+               "\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}";
+    rtf += "\\cell\\row after}";
+    TRtfDocument doc;
+    ASSERT_EQ(ReadRtf(Bytes(rtf), doc), TRtfCode::Ok);
+    ASSERT_EQ(doc.paragraphs.size(), 2u);
+    const std::string text = Utf8(doc.PlainText());
+    EXPECT_TRUE(text.starts_with("c1\tc2\tc3\t")) << text.substr(0, 20);
+    EXPECT_TRUE(text.ends_with("\tc5000\t\nafter")) << text.substr(text.size() - 20);
+}
+
 TEST(RtfReader, ShallowNestingKeepsText)
 {
     const std::string rtf = "{\\rtf1 a" + std::string(50, '{') + "\\b in" + std::string(50, '}') + "b}";

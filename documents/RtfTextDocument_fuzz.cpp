@@ -1,9 +1,14 @@
-// Fuzz target of the rich text view: any bytes read as RTF and laid out as a text document
-// with their pictures decoded, without fault, in bounded time and memory.
+// Fuzz target of the rich text view: any bytes that start like RTF read, built into a text
+// document with their pictures decoded, and laid out whole by the rich-edit view itself at its
+// narrowest, where text is tallest, without fault, in bounded time and memory.
+#include "RichEdit.h"
+#include "RtfReader.h"
 #include "RtfTextDocument.h"
 
 #include "FuzzApplication.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QByteArray>
 #include <QTextDocument>
 
 #include <cstddef>
@@ -19,12 +24,19 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzApplication();
-    TRtfDocument doc;
-    ReadRtf({data, size}, doc, RtfDecodeCodePageByte);
-    QTextDocument document;
-    BuildRtfTextDocument(doc, document);
-    document.setTextWidth(200);
-    volatile qreal height = document.size().height();
+    if (!SniffRtf({data, size}))
+        return 0;  // the view shows those as plain text, which the plain-text target covers
+    // One view for every input, kept to the end of the process like a page's view.
+    static TRichEdit* const view = [] {
+        auto* edit = new TRichEdit;
+        edit->resize(RtfMinLayoutWidth / 2, 300);
+        edit->show();
+        return edit;
+    }();
+    view->LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    // The view lays out what the screen shows and the rest from its event loop; this asks for
+    // all of it at once.
+    volatile qreal height = view->document()->documentLayout()->documentSize().height();
     (void)height;
     return 0;
 }

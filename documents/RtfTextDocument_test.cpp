@@ -96,6 +96,45 @@ TEST(RtfTextDocument, APictureIsShownAtMost8192PixelsASide)
     }
 }
 
+TEST(RtfTextDocument, TextTallerThanTheLayoutHoldsEndsWithTheLastLineThatFits)
+{
+    // Paragraphs with the most space after them a page holds, in numbers that pass the height
+    // at which the text layout loops; and lines of the largest font in one paragraph.
+    auto repeat = [](const std::string& unit, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += unit;
+        return out;
+    };
+    struct TCase {
+        const char* name;
+        std::string rtf;
+        int blocks;  // all of them kept, or -1 when the text must be cut
+    };
+    const TCase cases[] = {
+        {"spaced_paragraphs_fit", "{\\rtf1\\sa32767 " + repeat("x\\par ", 1000) + "}", 1000},
+        {"spaced_paragraphs_past", "{\\rtf1\\sa32767 " + repeat("x\\par ", 4000) + "}", -1},
+        {"spaced_empty_paragraphs_past", "{\\rtf1\\sb32767\\sa32767 " + repeat("\\par ", 4000) + "x}", -1},
+        {"large_lines_past", "{\\rtf1\\fs3276 " + repeat("x\\line ", 4000) + "}", -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        Build(c.rtf, document);
+        if (c.blocks >= 0) {
+            EXPECT_EQ(document.blockCount(), c.blocks);
+        } else {
+            // Cut after a whole line: no line break is left to start an empty one.
+            const QString text = document.toRawText();
+            EXPECT_LT(text.size(), c.rtf.size() / 5);
+            EXPECT_FALSE(text.endsWith(QChar::LineSeparator));
+        }
+        document.setTextWidth(RtfMinLayoutWidth);
+        EXPECT_LE(document.size().height(), RtfMaxLayoutHeight);
+        EXPECT_GT(document.size().height(), RtfMaxLayoutHeight / 8);
+    }
+}
+
 TEST(RtfTextDocument, DecodesSingleByteCodePages)
 {
     struct Case {

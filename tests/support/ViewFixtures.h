@@ -4,8 +4,11 @@
 
 #include "TestFiles.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QString>
 
 inline QString ViewsFixture(const char* name)
@@ -29,4 +32,16 @@ inline QByteArray ViewsFileBytes(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// A PNG of one colour, for pictures embedded in a test's rich text.
+inline QByteArray ViewsPngBytes(int width, int height, const QColor& color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
