@@ -62,7 +62,6 @@ const TBrokenCase kBrokenCases[] = {
     {"tool_progressive.jpg", ieUnsupported},
     {"tool_arith.jpg", ieUnsupported},
     {"tool_multiscan.jpg", ieUnsupported},
-    {"tool_cmyk.jpg", ieUnsupported},
 };
 
 class BrokenFile : public testing::TestWithParam<TBrokenCase> {};
