@@ -76,7 +76,8 @@ public:
     // the end of the file is not stored).
     bool Raw(std::uint64_t count)
     {
-        while (count > 0 && !Full()) {
+        // A refill may have asked the progress hook, whose answer can stop the load.
+        while (count > 0 && !Full() && !gLoad.AbortFlag) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, width_ - x_));
             if (!CopyPixels(n))
                 return false;
