@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadWmf(bytes, file);
     // Every record's tail is also tried as a bitmap, so the DIB decoder sees all it could meet,
     // up to a quarter of the pixels the player allows itself: a few bytes of run-length data
-    // claim 33 million pixels, so the tails alone could keep one input busy for a minute.
+    // claim tens of millions of pixels, so the tails alone could keep one input busy for minutes.
     std::int64_t pixelsLeft = std::int64_t{64} << 20;
     for (const TWmfRecord& r : file.records) {
         TDibImage dib;

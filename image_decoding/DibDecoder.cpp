@@ -397,7 +397,7 @@ TDibCode ParseDib(std::span<const std::uint8_t> dib, const TDibOptions& options,
         return TDibCode::Truncated;
     // Run-length data may leave pixels out (a delta, a line or the bitmap ended early), so its
     // size does not bound the bitmap's; but every pixel is allocated and cleared all the same,
-    // and a header of a few bytes could claim 33 million. Past a megapixel, a bitmap has to
+    // and a header of a few bytes could claim 67 million. Past a megapixel, a bitmap has to
     // bring at least one byte per 4096 pixels, far less than any encoder writes.
     if (RunLength(d) && options.sparseRunCap &&
         d.width * d.height >

@@ -19,10 +19,10 @@
 enum class TDibCode { Ok, Truncated, BadHeader, Unsupported, TooLarge };
 
 // The most pixels a bitmap may have, decoded by the loader or embedded in a document, and the
-// most a drawn picture's canvas holds. The screen takes 4 bytes a pixel, so this is a 128 MiB
-// image (the loader's block beside it at most as much again): room for a 30-megapixel photo,
-// while a file of a few bytes can no longer claim a gigabyte.
-inline constexpr std::int64_t DibMaxPixels = std::int64_t{1} << 25;
+// most a drawn picture's canvas holds. The screen takes 4 bytes a pixel, so this is a 256 MiB
+// image (the loader's block beside it at most as much again): room for the 61-megapixel photos
+// of today's cameras (9504 x 6336), while a file of a few bytes can no longer claim a gigabyte.
+inline constexpr std::int64_t DibMaxPixels = std::int64_t{1} << 26;
 
 // How a 16-bit or bit-field channel of n bits becomes 8 bits.
 enum class TDibChannelScale {

@@ -1,3 +1,4 @@
+#include "DibDecoder.h"
 #include "DibToBitmap.h"
 #include "ImageTestSupport.h"
 
@@ -156,6 +157,20 @@ TEST(DibToBitmap, EveryReaderShowsItsReferencePixels)
         EXPECT_LE(difference, tolerance);
         FreeImageDib(dib);
     }
+}
+
+// The display side takes what the loader takes: a 61-megapixel photo (9504 x 6336, here of one
+// bit a pixel so that the test stays small) is shown, and a bitmap one pixel past the cap of
+// 2^26 pixels is refused for its size before anything is allocated.
+TEST(DibToImage, SizeCapTakesA61MegapixelPhotoAndRefusesAPixelMore)
+{
+    const QImage photo = DibToImage(Block(9504, 6336, 1, 0, std::vector<std::uint8_t>((9504 + 31) / 32 * 4 * 6336)));
+    ASSERT_FALSE(photo.isNull());
+    EXPECT_EQ(photo.size(), QSize(9504, 6336));
+    const auto over = Block(8065, 8321, 1, 0, std::vector<std::uint8_t>((8065 + 31) / 32 * 4 * 8321));
+    TDibDescription d;
+    EXPECT_EQ(ParseDib(over, PackedDibOptions(), d), TDibCode::TooLarge);
+    EXPECT_TRUE(DibToImage(over).isNull());
 }
 
 // One cap serves both sides: whatever the loader decodes the display side shows, and an image

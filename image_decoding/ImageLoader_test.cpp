@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -61,7 +62,6 @@ const TBrokenCase kBrokenCases[] = {
     {"tool_progressive.jpg", ieUnsupported},
     {"tool_arith.jpg", ieUnsupported},
     {"tool_multiscan.jpg", ieUnsupported},
-    {"tool_cmyk.jpg", ieUnsupported},
 };
 
 class BrokenFile : public testing::TestWithParam<TBrokenCase> {};
@@ -337,6 +337,84 @@ TEST(ImageLoader, ImageOverTheSizeCapGivesNoMemory)
         EXPECT_EQ(ImageError, ieNoMemory);
     }
     SetImageSizeCap(cap);
+}
+
+// A file of headers alone that claims width x height pixels, in the form of each reader: Targa
+// 24 bits run-length, PCX 1 bit, GIF 1 bit, BMP 24 bits, and JPEG as a real small file whose
+// frame header is made to claim the size. The Targa and PCX readers let pixel data end early,
+// so such a file loads without its claimed pixels ever being touched.
+std::vector<std::uint8_t> HeadersClaiming(const std::string& extension, std::uint16_t width, std::uint16_t height)
+{
+    std::vector<std::uint8_t> b;
+    const auto u16 = [&b](std::uint32_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    const auto u32 = [&u16](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    if (extension == ".tga") {
+        b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        u16(width), u16(height);
+        b.insert(b.end(), {24, 0x20});
+    } else if (extension == ".pcx") {
+        b = {10, 5, 1, 1, 0, 0, 0, 0};
+        u16(width - 1u), u16(height - 1u);
+        b.resize(65, 0);
+        b.push_back(1);
+        u16((width + 15u) / 16 * 2);
+        b.resize(128, 0);
+    } else if (extension == ".gif") {
+        b = {'G', 'I', 'F', '8', '9', 'a'};
+        u16(width), u16(height);
+        b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, ','});
+        u16(0), u16(0), u16(width), u16(height);
+        b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, ';'});
+    } else if (extension == ".bmp") {
+        b = {'B', 'M'};
+        u32(54 + 4), u32(0), u32(54), u32(40), u32(width), u32(height), u16(1), u16(24), u32(0), u32(4);
+        b.resize(54 + 4, 0);
+    } else if (extension == ".jpg") {
+        b = ReadFileBytes(FixturePath("tool_color.jpg"));
+        const std::uint8_t sof[] = {0xFF, 0xC0};
+        const auto at = std::search(b.begin(), b.end(), std::begin(sof), std::end(sof)) - b.begin();
+        EXPECT_LT(static_cast<std::size_t>(at), b.size());
+        b[at + 5] = std::uint8_t(height >> 8), b[at + 6] = std::uint8_t(height);
+        b[at + 7] = std::uint8_t(width >> 8), b[at + 8] = std::uint8_t(width);
+    }
+    return b;
+}
+
+// The one cap is 2^26 pixels: a 61-megapixel photo (9504 x 6336) loads, and 8065 x 8321,
+// one pixel past the cap, gives 129 in every reader before anything is allocated.
+TEST(ImageLoader, SizeCapTakesA61MegapixelPhotoAndRefusesAPixelMore)
+{
+    constexpr std::int64_t kCap = std::int64_t{1} << 26;
+    EXPECT_TRUE(ImageWithinSizeCap(kCap, 1));
+    EXPECT_FALSE(ImageWithinSizeCap(kCap + 1, 1));
+    ASSERT_EQ(8065 * 8321, kCap + 1);
+    struct TSize {
+        std::uint16_t Width, Height;
+    };
+    for (const TSize size : {TSize{9504, 6336}, TSize{8192, 8192}}) {
+        for (const char* extension : {".tga", ".pcx"}) {
+            SCOPED_TRACE(std::string(extension) + " " + std::to_string(size.Width) + "x" + std::to_string(size.Height));
+            TPackedDib dib = LoadImageDibFromBytes(HeadersClaiming(extension, size.Width, size.Height), extension);
+            ASSERT_NE(dib, nullptr) << ImageError;
+            EXPECT_EQ(DibWidth(dib), size.Width);
+            EXPECT_EQ(DibHeight(dib), size.Height);
+            FreeImageDib(dib);
+        }
+    }
+    for (const char* extension : {".tga", ".pcx", ".gif", ".bmp", ".jpg"}) {
+        SCOPED_TRACE(extension);
+        int warnings = 0;
+        SetJpegWarningHook([&warnings](const std::string&, const std::string&) { return ++warnings, false; });
+        EXPECT_EQ(LoadImageDibFromBytes(HeadersClaiming(extension, 8065, 8321), extension), nullptr);
+        EXPECT_EQ(ImageError, ieNoMemory);
+        EXPECT_EQ(warnings, 0);
+        // The same headers one row smaller are no longer refused for their size (the JPEG
+        // stops at its first warning, as its data end long before such a frame does).
+        TPackedDib dib = LoadImageDibFromBytes(HeadersClaiming(extension, 8065, 8320), extension);
+        EXPECT_NE(ImageError, ieNoMemory);
+        FreeImageDib(dib);
+        SetJpegWarningHook({});
+    }
 }
 
 }  // namespace

@@ -110,6 +110,21 @@ void JpegSkipInputData(j_decompress_ptr cinfo, long count)
 
 void JpegTermSource(j_decompress_ptr) {}
 
+// Four components, as the library hands them out (YCCK already turned into CMYK), to blue,
+// green and red. Adobe's files, which its marker names, store every ink inverted (255 is no
+// ink); others store the ink itself. Each channel is its paper share times the black's.
+void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, std::uint32_t width, bool inverted)
+{
+    const unsigned flip = inverted ? 0 : 255;
+    for (std::uint32_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned k = cmyk[3] ^ flip;
+        // Rounded to the nearest: a product of two bytes never lies halfway between steps.
+        bgr[0] = static_cast<std::uint8_t>(((cmyk[2] ^ flip) * k + 127) / 255);
+        bgr[1] = static_cast<std::uint8_t>(((cmyk[1] ^ flip) * k + 127) / 255);
+        bgr[2] = static_cast<std::uint8_t>(((cmyk[0] ^ flip) * k + 127) / 255);
+    }
+}
+
 // Decodes the open source into gLoad.Dib; returns the load's code.
 TImageError JpegDecode()
 {
@@ -140,9 +155,12 @@ TImageError JpegDecode()
 
     // This library decodes more than the files the viewer takes: progressive, arithmetic-coded
     // and multi-scan files are refused here, before any warning could be shown.
+    // Four components are CMYK or YCCK, which the 24-bit rows have no room for: the library
+    // gives CMYK, and the reader turns it into colours.
+    const bool cmyk =
+        j.cinfo.num_components == 4 && (j.cinfo.jpeg_color_space == JCS_CMYK || j.cinfo.jpeg_color_space == JCS_YCCK);
     if (j.cinfo.progressive_mode || j.cinfo.arith_code || jpeg_has_multiple_scans(&j.cinfo) ||
-        j.cinfo.jpeg_color_space == JCS_CMYK || j.cinfo.jpeg_color_space == JCS_YCCK ||
-        (j.cinfo.num_components != 1 && j.cinfo.num_components != 3)) {
+        (j.cinfo.num_components != 1 && j.cinfo.num_components != 3 && !cmyk)) {
         jpeg_destroy_decompress(&j.cinfo);
         return ieUnsupported;
     }
@@ -153,10 +171,17 @@ TImageError JpegDecode()
     j.cinfo.dither_mode =
         DitherMode <= static_cast<int>(JDITHER_FS) ? static_cast<J_DITHER_MODE>(DitherMode) : JDITHER_NONE;
     j.cinfo.two_pass_quantize = TwoPassQuantize ? TRUE : FALSE;
-    if (ForceGrayscale)
+    // The library makes neither grey nor a palette out of inks, so four components always
+    // give 24 bits.
+    if (ForceGrayscale && !cmyk)
         j.cinfo.out_color_space = JCS_GRAYSCALE;
     const bool grey = j.cinfo.out_color_space == JCS_GRAYSCALE;
-    if (JpegTo8Bit || grey) {
+    if (cmyk) {
+        s.BitsPerPixel = 24;
+        s.Colors = 0;
+        j.cinfo.quantize_colors = FALSE;
+        j.cinfo.out_color_space = JCS_CMYK;
+    } else if (JpegTo8Bit || grey) {
         s.BitsPerPixel = 8;
         s.Colors = 256;
         j.cinfo.quantize_colors = TRUE;
@@ -202,15 +227,21 @@ TImageError JpegDecode()
         return ieNoMemory;
     }
     // Rows go straight into the bitmap, from the top row (the block's end) down; a stride
-    // always holds one output row of the decoder.
+    // always holds one output row of the decoder. Inks come into a row of their own first.
+    JSAMPARRAY inks =
+        cmyk ? (*j.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&j.cinfo), JPOOL_IMAGE, width * 4, 1)
+             : nullptr;
+    const bool inverted = j.cinfo.saw_Adobe_marker != FALSE;
     std::uint8_t* row = s.Dib + s.HeaderBytes + s.ImageBytes;
     while (j.cinfo.output_scanline < j.cinfo.output_height) {
         row -= s.Stride;
-        JSAMPROW rows[1] = {row};
+        JSAMPROW rows[1] = {cmyk ? inks[0] : row};
         if (jpeg_read_scanlines(&j.cinfo, rows, 1) != 1) {
             jpeg_destroy_decompress(&j.cinfo);
             return ieRead;
         }
+        if (cmyk)
+            CmykRowToBgr(inks[0], row, width, inverted);
         ReportProgress(1, j.cinfo.output_scanline);
         if (s.AbortFlag) {
             jpeg_destroy_decompress(&j.cinfo);

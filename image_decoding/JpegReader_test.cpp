@@ -22,8 +22,16 @@ struct TJpegCase {
 
 // Grey goes through the one-pass quantizer, whose 256 levels may sit one step from the true grey.
 const TJpegCase kJpegCases[] = {
-    {"tool_color.jpg", 24, 0}, {"tool_h1v1.jpg", 24, 0}, {"tool_restart.jpg", 24, 0},
-    {"tool_big.jpg", 24, 0},   {"tool_grey.jpg", 8, 1},
+    {"tool_color.jpg", 24, 0},
+    {"tool_h1v1.jpg", 24, 0},
+    {"tool_restart.jpg", 24, 0},
+    {"tool_big.jpg", 24, 0},
+    {"tool_grey.jpg", 8, 1},
+    // Four components: YCCK and plain CMYK under Adobe's marker, and CMYK without it (its
+    // reference made from ImageMagick's inks, as djpeg inverts every CMYK file).
+    {"tool_cmyk.jpg", 24, 0},
+    {"tool_cmyk_plain.jpg", 24, 0},
+    {"tool_cmyk_nomarker.jpg", 24, 0},
 };
 
 class JpegPixels : public testing::TestWithParam<TJpegCase> {};
@@ -42,6 +50,22 @@ TEST_P(JpegPixels, MatchDjpeg)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegPixels, testing::ValuesIn(kJpegCases));
+
+// ImageMagick converts the inks of Adobe's files to colours on its own; the reader's colours
+// stay within a step of its.
+TEST(JpegReader, AdobeCmykAndYcckMatchImageMagick)
+{
+    for (const char* name : {"tool_cmyk.jpg", "tool_cmyk_plain.jpg"}) {
+        SCOPED_TRACE(name);
+        TPackedDib dib = LoadImageDib(FixturePath(name).c_str(), 1);
+        ASSERT_NE(dib, nullptr) << ImageError;
+        const int difference =
+            MaxChannelDifference(DibPixels(dib), ReadPnm(FixturePath(std::string(name) + ".im.ppm")));
+        EXPECT_GE(difference, 0);
+        EXPECT_LE(difference, 1);
+        FreeImageDib(dib);
+    }
+}
 
 TEST(JpegReader, GreyGivesABlackToWhiteTableAndColourAfterItTrueColour)
 {

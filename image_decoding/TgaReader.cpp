@@ -1,8 +1,11 @@
 // Targa: true-colour images, raw (type 2) or run-length (type 10), of 15, 16, 24 or 32 bits,
-// decoded to blue, green, red triples in PixBuf and stored as a 24-bit bitmap.
+// decoded to blue, green, red triples straight into the rows of a 24-bit bitmap.
 #include "ImageLoader_p.h"
 
 #include "ByteCursor.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -55,69 +58,161 @@ bool ReadTgaHeader(TTgaHeader& h)
     return true;
 }
 
-struct TTgaPixelReader {
-    std::uint32_t BytesPerPixel = 0;
-    bool RunLength = false;
-    std::int32_t RunCount = 0;
-    std::int32_t RawCount = 0;
-    std::uint8_t Bgr[3] = {};
+// Decodes straight into the bitmap's rows, packet by packet: a raw stretch is copied from the
+// input buffer a row piece at a time, a run is filled, and no pixel passes through a buffer of
+// its own. Packets may run across row ends; pixels past the image are dropped, and the rows a
+// short file never reaches stay as the block came, zero.
+class TTgaDecoder {
+public:
+    TTgaDecoder(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerPixel, bool bottomUp)
+        : width_(width), height_(height), bytesPerPixel_(bytesPerPixel), bottomUp_(bottomUp)
+    {
+        StartRow();
+    }
 
-    void ReadPixel()
+    bool Full() const { return row_ >= height_; }
+
+    // Count pixels of stored data; false when the input ends inside them (a pixel cut off by
+    // the end of the file is not stored).
+    bool Raw(std::uint64_t count)
+    {
+        // A refill may have asked the progress hook, whose answer can stop the load.
+        while (count > 0 && !Full() && !gLoad.AbortFlag) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, width_ - x_));
+            if (!CopyPixels(n))
+                return false;
+            count -= n;
+        }
+        return true;
+    }
+
+    // One stored pixel repeated count times; false when the input ends inside it.
+    bool Run(std::uint32_t count)
+    {
+        std::uint8_t bgr[3];
+        if (!ReadPixel(bgr))
+            return false;
+        while (count > 0 && !Full()) {
+            const std::uint32_t n = std::min(count, width_ - x_);
+            std::uint8_t* out = out_;
+            for (std::uint32_t i = 0; i < n; ++i, out += 3) {
+                out[0] = bgr[0];
+                out[1] = bgr[1];
+                out[2] = bgr[2];
+            }
+            Advance(n);
+            count -= n;
+        }
+        return true;
+    }
+
+private:
+    void StartRow()
+    {
+        if (Full())
+            return;
+        const TImageLoadState& s = gLoad;
+        const std::size_t fromBottom = bottomUp_ ? row_ : height_ - 1 - row_;
+        out_ = s.Dib + s.HeaderBytes + fromBottom * s.Stride;
+        x_ = 0;
+    }
+
+    void Advance(std::uint32_t pixels)
+    {
+        out_ += 3 * std::size_t{pixels};
+        x_ += pixels;
+        if (x_ == width_) {
+            ++row_;
+            StartRow();
+        }
+    }
+
+    void Convert(const std::uint8_t* in, std::uint8_t* out, std::uint32_t pixels) const
+    {
+        switch (bytesPerPixel_) {
+        case 2:
+            for (std::uint32_t i = 0; i < pixels; ++i, in += 2, out += 3) {
+                const std::uint32_t v = in[0] | (std::uint32_t{in[1]} << 8);
+                out[0] = kExpand5[v & 31];
+                out[1] = kExpand5[(v >> 5) & 31];
+                out[2] = kExpand5[(v >> 10) & 31];
+            }
+            break;
+        case 3: std::memcpy(out, in, 3 * std::size_t{pixels}); break;
+        default:  // the fourth byte, alpha, is dropped
+            for (std::uint32_t i = 0; i < pixels; ++i, in += 4, out += 3) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            }
+            break;
+        }
+    }
+
+    bool ReadPixel(std::uint8_t* bgr)
     {
         std::uint8_t b[4];
-        for (std::uint32_t i = 0; i < BytesPerPixel; ++i)
+        for (std::uint32_t i = 0; i < bytesPerPixel_; ++i)
             b[i] = ReadSourceByte();
-        if (BytesPerPixel == 2) {
-            std::uint16_t v = 0;
-            TByteCursor(b, 2).ReadU16(v);
-            Bgr[0] = Expand5(v & 31);
-            Bgr[1] = Expand5((v >> 5) & 31);
-            Bgr[2] = Expand5((v >> 10) & 31);
-        } else {
-            Bgr[0] = b[0];
-            Bgr[1] = b[1];
-            Bgr[2] = b[2];
-        }
+        if (gLoad.EndOfInput)
+            return false;
+        Convert(b, bgr, 1);
+        return true;
     }
 
-    void Next()
+    // Whole pixels straight from the input buffer; one that a refill splits goes byte by byte.
+    bool CopyPixels(std::uint32_t pixels)
     {
-        if (!RunLength) {
-            ReadPixel();
-            return;
-        }
-        if (RunCount > 0) {
-            --RunCount;
-            return;
-        }
-        if (--RawCount < 0) {
-            const std::uint8_t h = ReadSourceByte();
-            if (h & 0x80) {
-                RunCount = h & 0x7F;
-                RawCount = 0;
-            } else {
-                RawCount = h & 0x7F;
+        TImageLoadState& s = gLoad;
+        while (pixels > 0) {
+            // Before the first refill InPos stands past InValid.
+            const std::size_t inBuffer = s.InPos < s.InValid ? (s.InValid - s.InPos) / bytesPerPixel_ : 0;
+            if (inBuffer == 0) {
+                if (!ReadPixel(out_))
+                    return false;
+                Advance(1);
+                --pixels;
+                continue;
             }
+            const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(pixels, inBuffer));
+            Convert(s.InBuf + s.InPos, out_, n);
+            s.InPos += std::size_t{n} * bytesPerPixel_;
+            Advance(n);
+            pixels -= n;
         }
-        ReadPixel();
+        return true;
     }
+
+    static constexpr std::array<std::uint8_t, 32> kExpand5 = [] {
+        std::array<std::uint8_t, 32> t{};
+        for (std::uint32_t i = 0; i < 32; ++i)
+            t[i] = Expand5(i);
+        return t;
+    }();
+
+    const std::uint32_t width_, height_, bytesPerPixel_;
+    const bool bottomUp_;
+    std::uint32_t row_ = 0, x_ = 0;
+    std::uint8_t* out_ = nullptr;
 };
 
-bool ReadTgaPixels(std::uint32_t bytesPerPixel, bool runLength)
+// Until the image is full, the input ends or the progress hook stops the load.
+bool ReadTgaPixels(const TTgaHeader& h, bool runLength, bool bottomUp)
 {
     TImageLoadState& s = gLoad;
-    TTgaPixelReader reader;
-    reader.BytesPerPixel = bytesPerPixel;
-    reader.RunLength = runLength;
-    while (!s.OutputFull && !s.EndOfInput && !s.AbortFlag) {
-        reader.Next();
-        if (s.EndOfInput)
-            break;  // a pixel cut off by the end of the file is not stored
-        WriteDecodedByte(reader.Bgr[0]);
-        WriteDecodedByte(reader.Bgr[1]);
-        WriteDecodedByte(reader.Bgr[2]);
+    TTgaDecoder decoder(h.Width, h.Height, h.Depth / 8, bottomUp);
+    if (!runLength) {
+        decoder.Raw(std::uint64_t{h.Width} * h.Height);
+    } else {
+        while (!decoder.Full() && !s.AbortFlag) {
+            const std::uint8_t packet = ReadSourceByte();
+            if (s.EndOfInput)
+                break;
+            const std::uint32_t count = (packet & 0x7Fu) + 1;
+            if (!((packet & 0x80) ? decoder.Run(count) : decoder.Raw(count)))
+                break;
+        }
     }
-    WriteDecodedByte(kFinalFlush);
     if (s.AbortFlag) {
         ImageError = ieCancelled;
         return false;
@@ -125,20 +220,12 @@ bool ReadTgaPixels(std::uint32_t bytesPerPixel, bool runLength)
     return true;
 }
 
-void StoreTgaRows(std::uint32_t height, bool bottomUp)
+// The rows are in place already; what is left of storing them is the progress of each.
+void ReportTgaRows(std::uint32_t height)
 {
-    TImageLoadState& s = gLoad;
     ProgressScale = 100.0f / static_cast<float>(height);
-    std::uint8_t* pixels = s.Dib + s.HeaderBytes;
-    const std::size_t written = s.PixPos;
-    s.PixPos = 0;
-    for (std::uint32_t i = 1; i <= height && !s.AbortFlag; ++i) {
-        const std::size_t fromBottom = bottomUp ? i - 1 : height - i;
-        if (s.PixPos < written)
-            std::memcpy(pixels + fromBottom * s.Stride, s.PixBuf + s.PixPos, s.LineLength);
-        s.PixPos += s.LineLength;
+    for (std::uint32_t i = 1; i <= height && !gLoad.AbortFlag; ++i)
         ReportProgress(1, i);
-    }
 }
 
 }  // namespace
@@ -158,8 +245,7 @@ bool ReadTgaFile()
     s.BitsPerPixel = 24;
     s.Colors = 0;
     const std::uint64_t imageBytes = DibImageSize(h.Width, h.Height, 24);
-    const std::uint64_t capacity = std::uint64_t{h.Height} * 3 * h.Width;
-    if (!ImageWithinSizeCap(h.Width, h.Height) || !SizeWithinCap(imageBytes + 40) || !SizeWithinCap(capacity)) {
+    if (!ImageWithinSizeCap(h.Width, h.Height) || !SizeWithinCap(imageBytes + 40)) {
         FinishLoad(ieNoMemory);
         return false;
     }
@@ -168,10 +254,7 @@ bool ReadTgaFile()
     s.HeaderBytes = 40;
     const bool bottomUp = (h.Descriptor & 0x20) == 0;
     const bool runLength = h.ImageType > 8;
-    s.LineLength = 3 * std::size_t{h.Width};
-    s.Capacity = static_cast<std::size_t>(capacity);
     s.InBufSize = s.Stride;
-    s.StageSize = 3 * s.LineLength;
     if (!AllocIoBuffers()) {
         FinishLoad(ImageError);
         return false;
@@ -182,22 +265,22 @@ bool ReadTgaFile()
         FinishLoad(ieRead);
         return false;
     }
-    if (!AllocPixelBuffer() || !ReadTgaPixels(h.Depth / 8, runLength)) {
-        FinishLoad(ImageError);
-        return false;
-    }
-    CloseSource();
+    // The pixels are decoded into the bitmap itself, so it is made before them.
     s.Dib = CreateDib(s.Palette, h.Width, h.Height, s.ImageBytes, 40, 24);
     if (!s.Dib) {
         FinishLoad(ieNoMemory);
         return false;
     }
-    StoreTgaRows(h.Height, bottomUp);
+    if (!ReadTgaPixels(h, runLength, bottomUp)) {
+        FinishLoad(ImageError);
+        return false;
+    }
+    CloseSource();
+    ReportTgaRows(h.Height);
     if (s.AbortFlag) {
         FinishLoad(ieCancelled);
         return false;
     }
-    FreePixelBuffer();
     FinishLoad(ieNone);
     return true;
 }

@@ -1,7 +1,13 @@
 #include "ImageLoader.h"
+#include "ImageLoader_p.h"
 #include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +86,85 @@ TEST(TgaReader, PixelsEndingEarlyLoadWithTheRestZero)
     EXPECT_EQ(got.Rgb[0], 0x99);
     EXPECT_EQ(got.Rgb.back(), 0);
     EXPECT_EQ(got.Rgb[2 * 12], 0) << "a pixel cut off by the end is not stored";
+    FreeImageDib(dib);
+}
+
+// Runs and raw stretches many rows long on a narrow image, over several input chunks (whose
+// ends split pixels), in every depth and both row orders: the run-length file gives exactly
+// what its uncompressed form gives, and both the pixels they store.
+TEST(TgaReader, PacketsLongerThanRowsAcrossInputChunksDecodeLikeTheRawForm)
+{
+    constexpr int kWidth = 7, kHeight = 1500;
+    for (const int depth : {16, 24, 32}) {
+        for (const int descriptor : {0, 0x20}) {
+            SCOPED_TRACE(std::to_string(depth) + (descriptor ? " top-down" : " bottom-up"));
+            const int bytesPerPixel = depth / 8;
+            auto raw = TgaHeader(kWidth, kHeight & 0xFF, depth, 2, descriptor);
+            raw[15] = kHeight >> 8;
+            auto rle = raw;
+            rle[2] = 10;
+            std::vector<std::vector<std::uint8_t>> stored(kWidth * kHeight);
+            for (int p = 0; p < kWidth * kHeight;) {
+                // Alternately a raw packet of 128 pixels and a run of 1 to 100.
+                const bool run = (p / 128) % 2 == 1;
+                const int count = std::min(run ? 1 + p % 100 : 128, kWidth * kHeight - p);
+                rle.push_back(static_cast<std::uint8_t>((run ? 0x80 : 0) | (count - 1)));
+                for (int i = 0; i < count; ++i, ++p) {
+                    const int v = run ? p - i : p;
+                    std::vector<std::uint8_t> px;
+                    for (int b = 0; b < bytesPerPixel; ++b)
+                        px.push_back(static_cast<std::uint8_t>(v * 7 + b * 53));
+                    if (depth == 16)
+                        px[1] &= 0x7F;
+                    if (!run || i == 0)
+                        rle.insert(rle.end(), px.begin(), px.end());
+                    stored[p] = px;
+                }
+            }
+            for (const auto& px : stored)
+                raw.insert(raw.end(), px.begin(), px.end());
+            TPackedDib fromRaw = LoadImageDibFromBytes(raw, ".tga");
+            TPackedDib fromRle = LoadImageDibFromBytes(rle, ".tga");
+            ASSERT_TRUE(fromRaw && fromRle) << ImageError;
+            ASSERT_EQ(DibBlockSize(fromRaw), DibBlockSize(fromRle));
+            EXPECT_EQ(std::memcmp(fromRaw, fromRle, DibBlockSize(fromRaw)), 0);
+            if (depth != 16) {  // 16 bits: the two forms agree, and the channel table has its own test
+                std::vector<std::uint8_t> want;
+                for (int y = 0; y < kHeight; ++y) {
+                    const int storedRow = descriptor ? y : kHeight - 1 - y;
+                    for (int x = 0; x < kWidth; ++x) {
+                        const auto& px = stored[storedRow * kWidth + x];
+                        want.insert(want.end(), {px[2], px[1], px[0]});
+                    }
+                }
+                EXPECT_EQ(DibPixels(fromRle).Rgb, want);
+            }
+            FreeImageDib(fromRaw);
+            FreeImageDib(fromRle);
+        }
+    }
+}
+
+// Nothing stands between the input and the bitmap: while the input is read, the bitmap
+// exists already and no buffer of decoded pixels does.
+TEST(TgaReader, PixelsAreDecodedStraightIntoTheBitmap)
+{
+    static int reports = 0, seenBitmap = 0, seenPixelBuffer = 0;
+    reports = seenBitmap = seenPixelBuffer = 0;
+    ImageProgress = [](std::int32_t phase, std::int32_t) -> std::int32_t {
+        if (phase == 0) {
+            ++reports;
+            seenBitmap += gLoad.Dib != nullptr;
+            seenPixelBuffer += gLoad.PixBuf != nullptr;
+        }
+        return 0;
+    };
+    TPackedDib dib = LoadImageDib(FixturePath("tool_rgb24_big.tga").c_str(), 1);
+    ImageProgress = nullptr;
+    ASSERT_NE(dib, nullptr);
+    EXPECT_GT(reports, 2);
+    EXPECT_EQ(seenBitmap, reports);
+    EXPECT_EQ(seenPixelBuffer, 0);
     FreeImageDib(dib);
 }
 

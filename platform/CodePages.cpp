@@ -196,3 +196,11 @@ std::string CleanUtf8(std::string_view bytes, bool cutAtEnd)
     }
     return out;
 }
+
+std::string UndeclaredTextToUtf8(std::string_view bytes, TSingleByteCodePage fallback, bool cutAtEnd)
+{
+    const bool utf8 = cutAtEnd ? Utf8WholeLength(bytes) != std::string_view::npos : IsUtf8(bytes);
+    if (utf8)
+        return CleanUtf8(bytes, cutAtEnd);
+    return fallback == TSingleByteCodePage::Cp437 ? Cp437ToUtf8(bytes) : Cp1252ToUtf8(bytes);
+}

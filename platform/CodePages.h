@@ -49,3 +49,11 @@ std::size_t Utf8WholeLength(std::string_view bytes);
 // lead with the continuation bytes after it). With cutAtEnd, a character cut off at the end, as
 // Utf8WholeLength sees it, is dropped instead.
 std::string CleanUtf8(std::string_view bytes, bool cutAtEnd);
+
+// Text whose bytes do not say their code page, such as archive member names: Unix tools store
+// UTF-8 there, older ones a single-byte code page. Read as UTF-8 when the bytes are UTF-8 and
+// hold a byte above 127, else in the given code page (ASCII reads alike either way). With
+// cutAtEnd the bytes were cut from a longer text: a character the cut splits does not make
+// them single-byte text, and it is dropped.
+enum class TSingleByteCodePage { Cp1252, Cp437 };
+std::string UndeclaredTextToUtf8(std::string_view bytes, TSingleByteCodePage fallback, bool cutAtEnd = false);

@@ -42,6 +42,30 @@ TEST(CodePages, ToUtf8)
     EXPECT_EQ(Cp437ToUtf8("plain/name.txt"), "plain/name.txt");
 }
 
+TEST(CodePages, UndeclaredTextIsUtf8WhenItIsElseItsCodePage)
+{
+    struct TRow {
+        const char* name;
+        std::string_view bytes;
+        bool cut;
+        std::string as437, as1252;
+    };
+    const TRow rows[] = {
+        {"ascii", "plain/name.txt", false, "plain/name.txt", "plain/name.txt"},
+        {"utf-8 of Linux zip", "\xC3\xBCn\xC3\xAF.dat", false, "\xC3\xBCn\xC3\xAF.dat", "\xC3\xBCn\xC3\xAF.dat"},
+        {"single-byte", "caf\x82\x81", false, "caf\xC3\xA9\xC3\xBC", "caf\xE2\x80\x9A\xC2\x81"},
+        {"utf-8 cut in a character", "a\xC3\xBC\xC3", true, "a\xC3\xBC", "a\xC3\xBC"},
+        {"a cut end of no utf-8", "a\x81\xC3", true, "a\xC3\xBC\xE2\x94\x9C", "a\xC2\x81\xC3\x83"},
+        {"an uncut lead byte is no utf-8", "a\xC3\xBC\xC3", false, "a\xE2\x94\x9C\xE2\x95\x9D\xE2\x94\x9C",
+         "a\xC3\x83\xC2\xBC\xC3\x83"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(UndeclaredTextToUtf8(row.bytes, TSingleByteCodePage::Cp437, row.cut), row.as437);
+        EXPECT_EQ(UndeclaredTextToUtf8(row.bytes, TSingleByteCodePage::Cp1252, row.cut), row.as1252);
+    }
+}
+
 TEST(CodePages, Utf8RulesAreTheSameForTheCheckAndTheCleaning)
 {
     constexpr std::size_t kNone = std::string_view::npos;

@@ -19,7 +19,7 @@ std::string MemberText(std::string raw)
     for (char& ch : raw)
         if (ch == '\\' || static_cast<std::uint8_t>(ch) == 0xFF)
             ch = '/';
-    return IsUtf8(raw) ? raw : Cp1252ToUtf8(raw);
+    return UndeclaredTextToUtf8(raw, TSingleByteCodePage::Cp1252);
 }
 
 std::string UpToNul(std::span<const std::uint8_t> bytes)

@@ -29,8 +29,9 @@ struct ZipFile {
     std::uint64_t UncompressedSize = 0;
     std::uint16_t NameLength = 0;   // as stored in the archive
     std::uint16_t ExtraLength = 0;  // as stored in the archive
-    // At most the first 255 stored bytes, decoded (UTF-8 when flag bit 11 says so, else
-    // code page 437) to UTF-8; "/" separates the member's folders.
+    // At most the first 255 stored bytes, decoded to UTF-8: as UTF-8 when flag bit 11 says so
+    // or when the bytes are UTF-8 with a byte above 127, else as code page 437; "/" separates
+    // the member's folders.
     std::string FileName;
 };
 

@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TToolCase{"stub_A.zip", "stub_A.zipinfo"}, TToolCase{"stub_noA.zip", "stub_noA.zipinfo"},
                     // The last segment of a split set holds the whole directory here.
                     TToolCase{"split.zip", "merged.zipinfo"}, TToolCase{"merged.zip", "merged.zipinfo"},
+                    TToolCase{"linux_names.zip", "linux_names.zipinfo"},
                     TToolCase{"zip64_local.zip", "zip64_local.zipinfo"},
                     TToolCase{"zip64_central.zip", "zip64_central.zipinfo"},
                     TToolCase{"zip64_end.zip", "zip64_end.zipinfo"}),
@@ -199,12 +200,25 @@ TEST(ZipFileReader, NamesFollowTheirFlagAndKeepTheirFirst255Bytes)
     EXPECT_EQ(r.events[3].UncompressedSize, 19u);
 }
 
+TEST(ZipFileReader, UnflaggedNamesOfLinuxZipAreReadAsUtf8)
+{
+    TZipFileReader reader;
+    const TReading r = Read(reader, FixturePath("linux_names.zip"));
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].Flags & 0x0800, 0);  // zip sets no UTF-8 flag
+    EXPECT_EQ(r.events[0].FileName, "plain.txt");
+    EXPECT_EQ(r.events[1].FileName, "\xC3\xBCn\xC3\xAF.dat");  // not the CP437 "├╝n├».dat"
+}
+
 TEST(ZipFileReader, Utf8CutByTheLimitLosesOnlyTheSplitCharacter)
 {
     const std::string name = std::string(254, 'a') + "\xC3\xA9";
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
     EXPECT_EQ(zip_reader::DecodeEntryName(bytes, 255, true, true), std::string(254, 'a'));
     EXPECT_EQ(zip_reader::DecodeEntryName(bytes, 256, true, false), name);
+    // Without the flag too: the cut leaves UTF-8, not code page 437.
+    EXPECT_EQ(zip_reader::DecodeEntryName(bytes, 255, false, true), std::string(254, 'a'));
+    EXPECT_EQ(zip_reader::DecodeEntryName(bytes, 256, false, false), name);
     const std::uint8_t bad[] = {'a', 0xFF, 'b', 0xC3};
     EXPECT_EQ(zip_reader::DecodeEntryName(bad, 4, true, false), "a\xEF\xBF\xBD"
                                                                 "b\xEF\xBF\xBD");

@@ -127,7 +127,7 @@ bool TZipInput::FindLastEndRecord(std::uint64_t& found)
 std::string DecodeEntryName(const std::uint8_t* bytes, std::size_t count, bool utf8, bool cut)
 {
     const std::string_view raw(reinterpret_cast<const char*>(bytes), count);
-    return utf8 ? CleanUtf8(raw, cut) : Cp437ToUtf8(raw);
+    return utf8 ? CleanUtf8(raw, cut) : UndeclaredTextToUtf8(raw, TSingleByteCodePage::Cp437, cut);
 }
 
 }  // namespace zip_reader

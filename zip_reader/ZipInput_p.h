@@ -49,8 +49,10 @@ private:
     std::size_t windowLength_ = 0;
 };
 
-// The entry name from its first stored bytes: UTF-8 (invalid sequences become U+FFFD; when
-// the name was cut to its first bytes, a character the cut split is dropped) or code page 437.
+// The entry name from its first stored bytes. Flagged UTF-8: invalid sequences become U+FFFD.
+// Unflagged: UTF-8 when the bytes are UTF-8 (Linux zip stores its names so without the flag),
+// else code page 437. Either way, when the name was cut to its first bytes, a UTF-8 character
+// the cut split is dropped.
 std::string DecodeEntryName(const std::uint8_t* bytes, std::size_t count, bool utf8, bool cut);
 
 }  // namespace zip_reader

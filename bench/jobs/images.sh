@@ -45,7 +45,9 @@ images_job "gif 4000x3000" "$BENCH_DATA/images.gif" gif2rgb \
     "convert '$BENCH_DATA/images.gif' -depth 8 ppm:-" -- gif2rgb -1 -o /dev/null "$BENCH_DATA/images.gif"
 images_job "pcx 4000x3000" "$BENCH_DATA/images.pcx" convert \
     "convert '$BENCH_DATA/images.pcx' -depth 8 ppm:-" -- convert "$BENCH_DATA/images.pcx" null:
-images_job "tga 4000x3000" "$BENCH_DATA/images.tga" convert \
+# The Targa file is run-length coded (ImageMagick's RLE: a photo-like picture is mostly raw
+# packets between short runs); ours decodes it straight into the bitmap.
+images_job "tga rle 4000x3000" "$BENCH_DATA/images.tga" convert \
     "convert '$BENCH_DATA/images.tga' -depth 8 ppm:-" -- convert "$BENCH_DATA/images.tga" null:
 images_job "bmp 4000x3000" "$BENCH_DATA/images.bmp" convert \
     "convert '$BENCH_DATA/images.bmp' -depth 8 ppm:-" -- convert "$BENCH_DATA/images.bmp" null:
