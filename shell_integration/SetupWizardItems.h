@@ -31,14 +31,16 @@ QString AutostartEntryPath();
 // so it is when the path holds a control character that no Exec line can carry.
 void SetAutostartEntry(bool on, const QString& programPath);
 
-// UNINSTAL.BAT as the wizard writes it, lines ending in CR LF: the program and the batch file
-// itself deleted, then the folder removed. The path bytes are the file system's own; a target
-// holding a control character is named on no line.
-QByteArray UninstallBatchText(const QString& programPath);
+// UNINSTAL.BAT as the wizard writes it, lines ending in CR LF: the program, each companion (a
+// file name that the install puts beside the program) and the batch file itself deleted, then
+// the folder removed. Every file is named, so that other files of a shared folder stay. The
+// path bytes are the file system's own; a target holding a control character is named on no
+// line.
+QByteArray UninstallBatchText(const QString& programPath, const QStringList& companions);
 
 // The batch file's place: UNINSTAL.BAT in the program's folder.
 QString UninstallBatchPath(const QString& programPath);
 
 // Creates or replaces the batch file; throws std::runtime_error with the file error when it
 // cannot be written. It is never run.
-void WriteUninstallBatch(const QString& programPath);
+void WriteUninstallBatch(const QString& programPath, const QStringList& companions);
