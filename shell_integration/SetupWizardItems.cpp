@@ -46,7 +46,7 @@ bool IsUninstallStart(const QStringList& arguments)
 QStringList ProgmanItemTexts(const QString& group, const QString& programPath, const QString& version,
                              bool withUninstall)
 {
-    const QString quoted = u'"' + programPath + u'"';
+    const QString quoted = ProgmanQuotedArgument(programPath);
     QStringList texts{QStringLiteral("[CreateGroup(") + group + QStringLiteral(",)]"),
                       QStringLiteral("[Replaceitem(Orbelane 95/NT v1.10)]"),
                       QStringLiteral("[Replaceitem(Orbelane 95/NT v") + version + QStringLiteral(")]"),
