@@ -15,7 +15,8 @@ bool IsUninstallStart(const QStringList& arguments);
 
 // The execute texts of one conversation, in the order they are sent: the group, the items of
 // version 1.10 and of this version replaced, the program's item and, with withUninstall, the
-// uninstall item, then the group shown.
+// uninstall item, then the group shown. The items name the program's path as
+// ProgmanQuotedArgument quotes it, so a path holding quotes reads back whole.
 QStringList ProgmanItemTexts(const QString& group, const QString& programPath, const QString& version,
                              bool withUninstall);
 
