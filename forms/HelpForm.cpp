@@ -325,10 +325,17 @@ void THelpForm::BitBtn6Click()
 
 void THelpForm::BitBtn9Click()
 {
-    fontDialog1_->setCurrentFont(ui->BigRich->font());
+    const QFont current = ui->BigRich->font();
+    fontDialog1_->setCurrentFont(current);
+    // The dialog shows the family a stored name resolves to ("Sans Serif" for "MS Sans Serif");
+    // while the user leaves that family as shown, the name stays the stored one.
+    const QString shownFamily = fontDialog1_->currentFont().family();
     if (ExecModal(*fontDialog1_) != QDialog::Accepted)
         return;
-    ApplyHelpFont(fontDialog1_->currentFont());
+    QFont chosen = fontDialog1_->currentFont();
+    if (chosen.family() == shownFamily)
+        chosen.setFamily(current.family());
+    ApplyHelpFont(chosen);
 }
 
 void THelpForm::BitBtn10Click()

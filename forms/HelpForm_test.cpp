@@ -314,6 +314,46 @@ TEST_F(HelpFormTest, TheFontChoiceAndThePositionAreStoredAtTheClose)
     EXPECT_FALSE(font.italic());
 }
 
+TEST_F(HelpFormTest, AFontNameTheUserDidNotChangeStaysAsStored)
+{
+    // "MS Sans Serif" is no family here: the dialog shows the family it resolves to. Changing
+    // only the size, or only an effect, there keeps the stored name.
+    struct TRow {
+        const char* label;
+        int size;
+        bool underline;
+    };
+    const TRow rows[] = {{"size", 14, false}, {"underline", 10, true}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        TRegIniFile(SettingsKey()).EraseSection(kConfig);
+        THelpForm form;
+        QString shownFamily;
+        SetModalDialogHook([&](QDialog& dialog) {
+            auto* fonts = qobject_cast<QFontDialog*>(&dialog);
+            EXPECT_NE(fonts, nullptr);
+            if (!fonts)
+                return int(QDialog::Rejected);
+            QFont font = fonts->currentFont();
+            shownFamily = font.family();
+            font.setPointSize(row.size);
+            font.setUnderline(row.underline);
+            fonts->setCurrentFont(font);
+            return int(QDialog::Accepted);
+        });
+        form.show();
+        form.findChild<QPushButton*>(QStringLiteral("BitBtn9"))->click();
+        EXPECT_NE(shownFamily, QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(form.findChild<QTextEdit*>(QStringLiteral("BigRich"))->font().family(),
+                  QStringLiteral("MS Sans Serif"));
+        form.close();
+        const TRegIniFile ini(SettingsKey());
+        EXPECT_EQ(ini.ReadString(kConfig, QStringLiteral("HelpFont.Name"), {}), QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(ini.ReadInteger(kConfig, QStringLiteral("HelpFont.Size"), 0), row.size);
+        EXPECT_EQ(ini.ReadInteger(kConfig, QStringLiteral("HelpFont.Style"), -1), row.underline ? 4 : 0);
+    }
+}
+
 TEST_F(HelpFormTest, StoredSizesBeyondReasonAreCut)
 {
     {

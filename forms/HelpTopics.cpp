@@ -53,10 +53,9 @@ const THelpTopicText kTopics[] = {
      4,
      "Uninstalling Orbelane",
      {
-         "Orbelane is built from its source folder with Debian 12 packages. The command scripts/run installs the "
-         "Debian packages that are missing (with apt-get when you run it as root; otherwise it prints the exact "
-         "apt-get line to run and stops), builds the program into the folder build/ and starts it with the files you "
-         "name.",
+         "Orbelane's files sit in a folder of their own: the program orbelane and, beside it, liborbelane_mapi.so, "
+         "the module that MAPI email goes through. Keep the two together, since the program looks for the module in "
+         "its own folder. A link to the program from another folder, for example one on your PATH, starts it as well.",
          "The first time a new version starts, the setup wizard \"Orbelane 95/NT Setup Wizard\" appears one second "
          "after the main window, once the files of the command line and of the start-up settings have opened. Its "
          "pages ask:",
@@ -94,7 +93,8 @@ const THelpTopicText kTopics[] = {
          "~/.config/menus/applications-merged;",
          "- delete the start entries: orbelane-startup-*.desktop and Orbelane.desktop in ~/.config/autostart;",
          "- delete the settings and the history: the folder ~/.config/orbelane;",
-         "- delete Orbelane's source and build folders.",
+         "- delete Orbelane's own files, which UNINSTAL.BAT names: the program orbelane, liborbelane_mapi.so beside "
+         "it and UNINSTAL.BAT itself, then their folder, and a link to the program on your PATH if there is one.",
          "Where XDG_DATA_HOME or XDG_CONFIG_HOME are set, those folders stand in for ~/.local/share and ~/.config.",
      }},
     {10,
@@ -138,7 +138,8 @@ const THelpTopicText kTopics[] = {
      "Ending Orbelane 95/NT",
      {
          "Start Orbelane from its item in your applications menu (made by the setup wizard), from a terminal with "
-         "scripts/run or with the program build/application/orbelane, or when you log in, if the wizard added it to "
+         "the command orbelane (or the program's full path when it is not on your PATH), or when you log in, if the "
+         "wizard added it to "
          "the StartUp group or as an autostart process.",
          "File names given on the command line open in pages, see \"Opening Files from the Command Line\".",
          "The main window comes back where and as large as it was when it last closed. When the settings say Start as "

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -72,6 +73,23 @@ TEST(HelpTopics, EveryPageHasItsTitleTextAndLink)
             EXPECT_FALSE(line.contains(QStringLiteral("HKEY_"))) << line.toStdString();
         }
     }
+}
+
+TEST(HelpTopics, TopicsDescribeUsingTheProgramNotBuildingIt)
+{
+    // Building and installing belong in the README; a user of the program reads none of it here.
+    for (const TTopicRow& row : kRows) {
+        SCOPED_TRACE(row.number);
+        for (const QString& line : HelpTopicPage(row.number)) {
+            for (const char* word : {"scripts/", "build/", "build-", "apt-get", "cmake", "ninja", "source folder",
+                                     "Debian 12 packages", "builds the program", "is built", "build folder"})
+                EXPECT_FALSE(line.contains(QString::fromLatin1(word), Qt::CaseInsensitive)) << line.toStdString();
+        }
+    }
+    // How to start it: the command or the program itself.
+    const QStringList starting = HelpTopicPage(1);
+    EXPECT_TRUE(std::any_of(starting.begin(), starting.end(),
+                            [](const QString& line) { return line.contains(QStringLiteral("the command orbelane")); }));
 }
 
 TEST(HelpTopics, AnUnknownTopicHasNoPage)

@@ -196,7 +196,7 @@ TEST_F(TRegFormTest, RightButtonSelectsAndEnablesTheMenu)
     EXPECT_EQ(Selected(List("lstDirActions")), QStringLiteral("<none>"));
 }
 
-TEST_F(TRegFormTest, EditWritesWhereTheActionLivesAndKeepsUnseenKeys)
+TEST_F(TRegFormTest, EditWritesWhereTheActionLivesAndEmptiedDdeRemovesDdeexec)
 {
     Choose("lstExtensions", "txt");
     Choose("lstDirActions", "print");
@@ -215,7 +215,8 @@ TEST_F(TRegFormTest, EditWritesWhereTheActionLivesAndKeepsUnseenKeys)
     EXPECT_EQ(Text("edtCmdLine"), QStringLiteral("lpr %1"));
     EXPECT_EQ(Text("edtDDETopic"), QStringLiteral("Print"));
 
-    // A defined action emptied: command and DDE values go, ddeexec\ifexec stays.
+    // A defined action emptied: command and DDE values go, and ddeexec with everything below it,
+    // ddeexec\ifexec too.
     Choose("lstAppActions", "open");
     AnswerDialog({{"edtCmdLine", ""}, {"edtDDECommand", ""}, {"edtDDEApplication", ""}, {"edtDDETopic", ""}},
                  "Button1");
@@ -223,7 +224,8 @@ TEST_F(TRegFormTest, EditWritesWhereTheActionLivesAndKeepsUnseenKeys)
     EXPECT_EQ(labels_["labExtName"], QStringLiteral("txtfile"));
     EXPECT_FALSE(RegKeyExists(kRoot, "txtfile\\shell\\open\\command"));
     EXPECT_FALSE(RegKeyExists(kRoot, "txtfile\\shell\\open\\ddeexec\\topic"));
-    EXPECT_EQ(RegSubKeyNames(kRoot, "txtfile\\shell\\open\\ddeexec"), QStringList{"ifexec"});
+    EXPECT_FALSE(RegKeyExists(kRoot, "txtfile\\shell\\open\\ddeexec"));
+    EXPECT_TRUE(RegKeyExists(kRoot, "txtfile\\shell\\open"));
     EXPECT_EQ(Text("edtCmdLine"), QString());
 
     // "&Cancel" writes nothing.

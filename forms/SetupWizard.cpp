@@ -1,6 +1,7 @@
 #include "SetupWizard.h"
 
 #include "Application.h"
+#include "Email.h"
 #include "ProgmanConversation.h"
 #include "RegIniFile.h"
 #include "Registry.h"
@@ -18,6 +19,10 @@ namespace {
 
 const QString kConfig = QStringLiteral("Config");
 const QString kStartupGroup = QStringLiteral("StartUp");
+// What the install puts beside the program besides the program itself: the MAPI module, which
+// the program loads from its own folder. The uninstall batch deletes each, so that its RD line
+// finds the folder empty.
+const QStringList kCompanionFiles{QLatin1String(kMapiLibraryFileName)};
 
 }  // namespace
 
@@ -218,7 +223,7 @@ void TWizardForm::SaveWizardSettings(bool finish)
     if (startupGroup)
         AddProgmanItems(kStartupGroup, true);
     SetAutostartEntry(ui->RadioButton5->isChecked(), programPath_);
-    WriteUninstallBatch(programPath_);
+    WriteUninstallBatch(programPath_, kCompanionFiles);
 }
 
 void TWizardForm::AddProgmanItems(const QString& groupName, bool isStartup)

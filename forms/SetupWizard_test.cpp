@@ -64,7 +64,12 @@ TEST_F(TSetupWizardTest, FirstStartFinishesWithTheDefaults)
     EXPECT_EQ(Config("InStartUpGroup"), QStringLiteral("<none>"));
     EXPECT_EQ(log_, QStringList{QStringLiteral("open")} + ProgmanItemTexts("Orbelane", program_, "1.20", true));
     EXPECT_EQ(log_.at(4), QStringLiteral("[Additem(\"") + program_ + QStringLiteral("\",Orbelane 95/NT v1.20,,,)]"));
-    EXPECT_EQ(Batch(), UninstallBatchText(program_));
+    // Every file the install puts beside the program is deleted before the batch file itself.
+    const QString folder = ProgramFolder(program_);
+    EXPECT_EQ(Batch(), UninstallBatchText(program_, {QStringLiteral("liborbelane_mapi.so")}));
+    EXPECT_TRUE(Batch().contains("Del \"" + QFile::encodeName(folder) + "liborbelane_mapi.so\" > nul\r\nDel \"" +
+                                 QFile::encodeName(folder) + "UNINSTAL.BAT\" > nul\r\n"))
+        << Batch().toStdString();
     EXPECT_FALSE(QFile::exists(AutostartEntryPath()));
 }
 

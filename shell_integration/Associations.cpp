@@ -128,13 +128,15 @@ void WriteShellAction(const QString& base, const TShellAction& action)
         const QString dde = path + QStringLiteral("\\ddeexec");
         const bool anyDde =
             !action.DDEApplication.isEmpty() || !action.DDETopic.isEmpty() || !action.DDECommand.isEmpty();
-        // The two subkeys first, so that an emptied ddeexec can go with them.
-        SetOrRemoveDefault(dde + QStringLiteral("\\application"), anyDde ? action.DDEApplication : QString());
-        SetOrRemoveDefault(dde + QStringLiteral("\\topic"), anyDde ? action.DDETopic : QString());
-        if (anyDde)
-            RegWriteValue(kRoot, dde, QString(), action.DDECommand);
-        else
-            SetOrRemoveDefault(dde, QString());
+        if (!anyDde) {
+            // No DDE command is left, so whatever else sits below ddeexec (ifexec, say) only
+            // served the command that goes and goes with it.
+            RegDeleteKey(kRoot, dde);
+            return;
+        }
+        SetOrRemoveDefault(dde + QStringLiteral("\\application"), action.DDEApplication);
+        SetOrRemoveDefault(dde + QStringLiteral("\\topic"), action.DDETopic);
+        RegWriteValue(kRoot, dde, QString(), action.DDECommand);
     });
 }
 

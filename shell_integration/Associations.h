@@ -51,9 +51,10 @@ TShellAction ReadShellAction(const QString& base, const QString& name);
 bool AddShellAction(const QString& base, const QString& name);
 
 // Rewrites what the edit dialog shows of an action: an empty command line removes the command,
-// all three DDE texts empty remove the DDE values, an empty application or topic leaves no key
-// behind. Keys and values the dialog does not show (ddeexec\ifexec, say) stay; a key that only
-// held the removed value goes with it.
+// all three DDE texts empty remove the key ddeexec with everything below it (ddeexec\ifexec
+// too, which belongs to the DDE command that goes), an empty application or topic leaves no key
+// behind. While a DDE value stays, keys and values the dialog does not show stay with it; a key
+// that only held the removed value goes with it.
 void WriteShellAction(const QString& base, const TShellAction& action);
 
 // Deletes base\shell\name with everything below it; false when there was no such key.

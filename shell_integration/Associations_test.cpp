@@ -112,15 +112,25 @@ TEST_F(TAssociationsTest, EditingRewritesWhatTheDialogShowsAndKeepsTheRest)
     }
 }
 
-TEST_F(TAssociationsTest, EditingKeepsKeysTheDialogNeverShows)
+TEST_F(TAssociationsTest, EditingKeepsKeysTheDialogNeverShowsWhileADdeValueStays)
 {
     const QString open = QStringLiteral("txtfile\\shell\\open");
-    WriteShellAction(QStringLiteral("txtfile"), {"open", "", "", "", ""});
-    EXPECT_FALSE(RegKeyExists(kRoot, open + QStringLiteral("\\command")));
+    WriteShellAction(QStringLiteral("txtfile"), {"open", "", "", "", "System"});
     EXPECT_EQ(Get(open + QStringLiteral("\\ddeexec\\ifexec")), QStringLiteral("[ifexec]"));
     EXPECT_FALSE(RegKeyExists(kRoot, open + QStringLiteral("\\ddeexec\\application")));
-    EXPECT_FALSE(RegKeyExists(kRoot, open + QStringLiteral("\\ddeexec\\topic")));
-    EXPECT_EQ(Get(open + QStringLiteral("\\ddeexec")), std::nullopt);
+    EXPECT_EQ(Get(open + QStringLiteral("\\ddeexec\\topic")), QStringLiteral("System"));
+    EXPECT_EQ(Get(open + QStringLiteral("\\ddeexec")), QString());
+}
+
+TEST_F(TAssociationsTest, EmptyingEveryDdeFieldRemovesDdeexecWithAllItsSubkeys)
+{
+    // ddeexec\ifexec is never shown by the dialog, but it belongs to the DDE command that goes.
+    const QString open = QStringLiteral("txtfile\\shell\\open");
+    ASSERT_TRUE(RegKeyExists(kRoot, open + QStringLiteral("\\ddeexec\\ifexec")));
+    WriteShellAction(QStringLiteral("txtfile"), {"open", "", "", "", ""});
+    EXPECT_FALSE(RegKeyExists(kRoot, open + QStringLiteral("\\command")));
+    EXPECT_FALSE(RegKeyExists(kRoot, open + QStringLiteral("\\ddeexec")));
+    EXPECT_TRUE(RegKeyExists(kRoot, open));
     // A direct action is written under the extension's key, never under the class key.
     WriteShellAction(QStringLiteral(".txt"), {"open", "view %1", "", "", ""});
     EXPECT_EQ(Get(QStringLiteral(".txt\\shell\\open\\command")), QStringLiteral("view %1"));

@@ -53,14 +53,51 @@ bool HoldsUnwritableControl(const QString& text)
     return false;
 }
 
+QString ProgmanQuotedArgument(const QString& argument)
+{
+    QString quoted(1, u'"');
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'"')
+            // The run of backslashes before it doubled, and one more for the quote itself.
+            quoted += QString(backslashes + 1, u'\\');
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+        quoted += c;
+    }
+    // A run at the end is doubled too, so that the closing quote stays one.
+    quoted += QString(backslashes, u'\\');
+    quoted += u'"';
+    return quoted;
+}
+
 QStringList SplitProgmanCommandLine(const QString& commandLine)
 {
     QStringList arguments;
     QString current;
     bool inQuotes = false;
     bool hasArgument = false;
-    for (const QChar c : commandLine) {
-        if (c == u'"') {
+    for (qsizetype i = 0; i < commandLine.size(); ++i) {
+        const QChar c = commandLine[i];
+        if (c == u'\\') {
+            qsizetype end = i;
+            while (end < commandLine.size() && commandLine[end] == u'\\')
+                ++end;
+            const qsizetype run = end - i;
+            hasArgument = true;
+            if (end < commandLine.size() && commandLine[end] == u'"') {
+                // Backslashes count only before a quote: half of them stay, and an odd one
+                // left over makes the quote a character of the argument.
+                current += QString(run / 2, u'\\');
+                if (run % 2 != 0)
+                    current += u'"';
+                else
+                    inQuotes = !inQuotes;
+                i = end;
+            } else {
+                current += QString(run, u'\\');
+                i = end - 1;
+            }
+        } else if (c == u'"') {
             inQuotes = !inQuotes;
             hasArgument = true;
         } else if (c == u' ' && !inQuotes) {

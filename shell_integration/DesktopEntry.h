@@ -18,8 +18,16 @@ QString WithoutControlCharacters(const QString& text);
 // on an Exec line, and a path without it would name another file.
 bool HoldsUnwritableControl(const QString& text);
 
+// One argument of a Program Manager command line, in double quotes. A quote inside is written
+// \" and the backslashes right before a quote (or before the closing one) are doubled, as
+// Windows command lines have it; SplitProgmanCommandLine gives the argument back whole. A text
+// without a quote and without a backslash at its end only gains the two quotes.
+QString ProgmanQuotedArgument(const QString& argument);
+
 // Splits a Program Manager command line into its arguments: a double-quoted run is one
-// argument (the quotes dropped), blanks separate the others.
+// argument (the quotes dropped), blanks separate the others. Before a quote, each pair of
+// backslashes is one backslash and an odd one makes the quote a character of the argument;
+// other backslashes are characters as they stand.
 QStringList SplitProgmanCommandLine(const QString& commandLine);
 
 // The Exec value for these arguments, before DesktopEntryValue: an argument holding a

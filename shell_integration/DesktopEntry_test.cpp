@@ -44,6 +44,31 @@ TEST(DesktopEntry, CommandLinesSplitAtBlanksOutsideQuotes)
     EXPECT_TRUE(SplitProgmanCommandLine(QStringLiteral("  ")).isEmpty());
 }
 
+TEST(DesktopEntry, AQuotedArgumentSplitsBackWhole)
+{
+    struct TCase {
+        QString argument;
+        QString quoted;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("/opt/my app/orbelane"), QStringLiteral("\"/opt/my app/orbelane\"")},
+        {QStringLiteral("/opt/a\\b/o"), QStringLiteral("\"/opt/a\\b/o\"")},
+        {QStringLiteral("/opt/say \"hi\"/o"), QStringLiteral("\"/opt/say \\\"hi\\\"/o\"")},
+        {QStringLiteral("/opt/a\", b/o"), QStringLiteral("\"/opt/a\\\", b/o\"")},
+        {QStringLiteral("/opt/a\\\"b/o"), QStringLiteral("\"/opt/a\\\\\\\"b/o\"")},
+        {QStringLiteral("/opt/end\\"), QStringLiteral("\"/opt/end\\\\\"")},
+        {QStringLiteral("\""), QStringLiteral("\"\\\"\"")},
+        {QString(), QStringLiteral("\"\"")},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.argument.toStdString());
+        EXPECT_EQ(ProgmanQuotedArgument(row.argument), row.quoted);
+        EXPECT_EQ(SplitProgmanCommandLine(row.quoted), QStringList{row.argument});
+        EXPECT_EQ(SplitProgmanCommandLine(row.quoted + QStringLiteral(" /uninstall")),
+                  (QStringList{row.argument, QStringLiteral("/uninstall")}));
+    }
+}
+
 TEST(DesktopEntry, ExecQuotesReservedArgumentsAndDoublesPercent)
 {
     struct TCase {

@@ -20,11 +20,14 @@ std::optional<TProgmanCommand> ParseAddItem(const QString& inner)
     if (!inner.startsWith(u'"'))
         return std::nullopt;
     qsizetype closeQuote = -1;
+    qsizetype backslashes = 0;
     for (qsizetype i = 1; i + 1 < inner.size(); ++i) {
-        if (inner[i] == u'"' && (inner[i + 1] == u',' || inner[i + 1] == u' ')) {
+        // A quote after an odd run of backslashes is a character of the path.
+        if (inner[i] == u'"' && backslashes % 2 == 0 && (inner[i + 1] == u',' || inner[i + 1] == u' ')) {
             closeQuote = i;
             break;
         }
+        backslashes = inner[i] == u'\\' ? backslashes + 1 : 0;
     }
     if (closeQuote < 0)
         return std::nullopt;

@@ -24,8 +24,9 @@ struct TProgmanCommand {
 //   "[Additem(" "\"" path "\"" [" " arguments] "," name ",,,)]"
 //   "[ShowGroup(" name ",1)]"
 // The command words match without regard to case, as the Program Manager's do. For Additem
-// the command line ends at the first closing quote that a comma or a blank follows; the name
-// is the rest up to the closing text. Anything else gives nothing.
+// the command line ends at the first closing quote that a comma or a blank follows (a quote
+// after an odd run of backslashes is the path's own, see ProgmanQuotedArgument); the name is
+// the rest up to the closing text. Anything else gives nothing.
 std::optional<TProgmanCommand> ParseProgmanCommand(const QString& text);
 
 // The id of a group or item name in file names: ASCII letters and digits kept in lower case,

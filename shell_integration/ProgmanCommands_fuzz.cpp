@@ -1,6 +1,7 @@
 // The execute-text parser and the id and desktop-entry builders on any text: a parsed name is
 // always a piece of the text, an id holds only [a-z0-9-] with no two "-" in a row, and an
-// escaped value holds no line end; a group name the setup wizard sends comes back whole.
+// escaped value holds no line end; a group name and a program path the setup wizard sends come
+// back whole.
 #include "DesktopEntry.h"
 #include "ProgmanCommands.h"
 #include "SetupWizardItems.h"
@@ -47,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ProgmanItemTexts(text, QStringLiteral("/opt/orbelane/orbelane"), QStringLiteral("1.20"), true);
         const auto group = ParseProgmanCommand(texts.first());
         Check(group && group->verb == TProgmanVerb::CreateGroup && group->name == text);
+        // The text as the program's path: both items name it whole, whatever quotes and
+        // backslashes it holds.
+        const QStringList items = ProgmanItemTexts(QStringLiteral("g"), text, QStringLiteral("1.20"), true);
+        const auto program = ParseProgmanCommand(items[3]);
+        const auto uninstall = ParseProgmanCommand(items[4]);
+        Check(program && SplitProgmanCommandLine(program->commandLine) == QStringList{text});
+        Check(uninstall &&
+              SplitProgmanCommandLine(uninstall->commandLine) == (QStringList{text, QStringLiteral("/uninstall")}));
     }
     if (const auto command = ParseProgmanCommand(text)) {
         Check(text.contains(command->name));

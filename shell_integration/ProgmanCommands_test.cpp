@@ -26,6 +26,10 @@ TEST(ProgmanCommands, ParsesTheWizardsTextsWithNamesWhole)
          "Orbelane 95/NT Uninstall", "\"/opt/orbelane/orbelane\" /uninstall"},
         {"[Additem(\"/a,b/c\",n,,,)]", TProgmanVerb::AddItem, "n", "\"/a,b/c\""},
         {"[Additem(\"/p\",a,,,)],,,)]", TProgmanVerb::AddItem, "a,,,)]", "\"/p\""},
+        // A quote of the path's own, after an odd run of backslashes, does not end it.
+        {"[Additem(\"/a\\\", b\\\",c/o\" /uninstall,n,,,)]", TProgmanVerb::AddItem, "n",
+         "\"/a\\\", b\\\",c/o\" /uninstall"},
+        {"[Additem(\"/a\\\\\",n,,,)]", TProgmanVerb::AddItem, "n", "\"/a\\\\\""},
         {"[ShowGroup(nonexist,1)]", TProgmanVerb::ShowGroup, "nonexist", ""},
     };
     for (const TCase& row : cases) {

@@ -155,6 +155,18 @@ protected:
         return arguments;
     }
 
+    // The entry's Exec line as written, after "Exec=".
+    QString ExecLine(const QString& file) const
+    {
+        QFile entry(root_.filePath(file));
+        EXPECT_TRUE(entry.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(entry.readAll()).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("Exec=")))
+                return line.mid(5);
+        }
+        return QString();
+    }
+
     void ClearWrittenFiles() const
     {
         QDir(data_).removeRecursively();
@@ -350,6 +362,10 @@ TEST_F(TProgmanConversationTest, ExecNamesTheProgramExactlyOrNoEntryIsWritten)
         {"percent", QStringLiteral("/opt/100%/orbelane"), true},
         {"key-file syntax", QStringLiteral("/opt/k=v [s]/orbelane"), true},
         {"non-ASCII", QStringLiteral("/opt/Grüße/orbelane"), true},
+        {"quotes", QStringLiteral("/opt/say \"hi\"/orbelane"), true},
+        {"quote, comma and blank", QStringLiteral("/opt/a\", b/orbelane"), true},
+        {"backslash before a quote", QStringLiteral("/opt/a\\\"b\\/orbelane"), true},
+        {"every reserved character", QStringLiteral("/opt/ \t\"'\\><~|&;$*?#()`%/orbelane"), true},
         {"tab", QStringLiteral("/opt/tab\there/orbelane"), true},
         {"newline", QStringLiteral("/opt/new\nline/orbelane"), true},
         {"carriage return", QStringLiteral("/opt/cr\rhere/orbelane"), true},
@@ -358,19 +374,24 @@ TEST_F(TProgmanConversationTest, ExecNamesTheProgramExactlyOrNoEntryIsWritten)
         {"DEL", QStringLiteral("/opt/del\x7f/orbelane"), false},
         {"C1", QStringLiteral("/opt/c1\u0085/orbelane"), false},
     };
-    const QString item = QStringLiteral("data/applications/orbelane-tools-item.desktop");
+    const QString item = QStringLiteral("data/applications/orbelane-tools-orbelane-95-nt-v1-20.desktop");
+    const QString uninstall = QStringLiteral("data/applications/orbelane-tools-orbelane-95-nt-uninstall.desktop");
     const QString autostart = QStringLiteral("config/autostart/Orbelane.desktop");
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.label);
         ClearWrittenFiles();
+        // The texts the setup wizard sends for a group, with the program's two items.
         TProgmanConversation conversation;
         conversation.OpenLink();
-        conversation.ExecuteMacro(QStringLiteral("[CreateGroup(Tools,)]"));
-        EXPECT_EQ(conversation.ExecuteMacro(QStringLiteral("[Additem(\"") + row.program +
-                                            QStringLiteral("\" /uninstall,Item,,,)]")),
-                  row.written);
+        const QStringList texts = ProgmanItemTexts(QStringLiteral("Tools"), row.program, QStringLiteral("1.20"), true);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const bool isItem = texts[i].startsWith(QStringLiteral("[Additem("));
+            EXPECT_EQ(conversation.ExecuteMacro(texts[i]), !isItem || row.written) << texts[i].toStdString();
+        }
+        conversation.CloseLink();
         SetAutostartEntry(true, row.program);
         EXPECT_EQ(QFileInfo::exists(root_.filePath(item)), row.written);
+        EXPECT_EQ(QFileInfo::exists(root_.filePath(uninstall)), row.written);
         EXPECT_EQ(QFileInfo::exists(root_.filePath(autostart)), row.written);
         ExpectEntriesValidate();
         ExpectCleanText();
@@ -378,8 +399,12 @@ TEST_F(TProgmanConversationTest, ExecNamesTheProgramExactlyOrNoEntryIsWritten)
             continue;
         QString program = row.program;
         program.replace(u'%', QStringLiteral("%%"));
-        EXPECT_EQ(ExecArguments(item), (QStringList{program, QStringLiteral("/uninstall")}));
+        EXPECT_EQ(ExecArguments(item), QStringList{program});
+        EXPECT_EQ(ExecArguments(uninstall), (QStringList{program, QStringLiteral("/uninstall")}));
         EXPECT_EQ(ExecArguments(autostart), QStringList{program});
+        // The menu item and the autostart entry name the program with the same Exec text.
+        EXPECT_EQ(ExecLine(item), ExecLine(autostart));
+        EXPECT_EQ(ExecLine(uninstall), ExecLine(autostart) + QStringLiteral(" /uninstall"));
     }
 }
 

@@ -46,7 +46,7 @@ bool IsUninstallStart(const QStringList& arguments)
 QStringList ProgmanItemTexts(const QString& group, const QString& programPath, const QString& version,
                              bool withUninstall)
 {
-    const QString quoted = u'"' + programPath + u'"';
+    const QString quoted = ProgmanQuotedArgument(programPath);
     QStringList texts{QStringLiteral("[CreateGroup(") + group + QStringLiteral(",)]"),
                       QStringLiteral("[Replaceitem(Orbelane 95/NT v1.10)]"),
                       QStringLiteral("[Replaceitem(Orbelane 95/NT v") + version + QStringLiteral(")]"),
@@ -85,7 +85,7 @@ void SetAutostartEntry(bool on, const QString& programPath)
     WriteWholeFile(path, entry.toUtf8(), nullptr);
 }
 
-QByteArray UninstallBatchText(const QString& programPath)
+QByteArray UninstallBatchText(const QString& programPath, const QStringList& companions)
 {
     const QString folder = ProgramFolder(programPath);
     QByteArray text = "Echo Off\r\n"
@@ -94,8 +94,8 @@ QByteArray UninstallBatchText(const QString& programPath)
                       "pause\r\n"
                       "Echo Off\r\n";
     text += BatchTargetLine("Del", programPath);
-    // The distribution puts nothing else beside the program, so the batch file is the one
-    // companion; a shared folder's other files stay.
+    for (const QString& companion : companions)
+        text += BatchTargetLine("Del", folder + companion);
     text += BatchTargetLine("Del", folder + kBatchName);
     text += "CD\\\r\n";
     text += BatchTargetLine("RD", folder.chopped(folder.isEmpty() ? 0 : 1));
@@ -107,11 +107,11 @@ QString UninstallBatchPath(const QString& programPath)
     return ProgramFolder(programPath) + kBatchName;
 }
 
-void WriteUninstallBatch(const QString& programPath)
+void WriteUninstallBatch(const QString& programPath, const QStringList& companions)
 {
     const QString path = UninstallBatchPath(programPath);
     QString error;
-    if (!WriteWholeFile(path, UninstallBatchText(programPath), &error))
+    if (!WriteWholeFile(path, UninstallBatchText(programPath, companions), &error))
         throw std::runtime_error(
             QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error).toStdString());
 }

@@ -56,6 +56,10 @@ TEST(SetupWizardItems, OnlyTheUninstallArgumentAloneIsAnUninstallStart)
 
 TEST(SetupWizardItems, UninstallBatchByteForByte)
 {
+    // Each companion beside the program gets its line, between the program's and the batch's; a
+    // companion name holding a control character gets none.
+    const QStringList kCompanions{QStringLiteral("libone.so"), QStringLiteral("two words.dat"),
+                                  QStringLiteral("bad\nname")};
     struct TRow {
         const char* program;
         const char* expected;
@@ -64,12 +68,13 @@ TEST(SetupWizardItems, UninstallBatchByteForByte)
         {"/opt/orbelane/orbelane",
          "Echo Off\r\necho Orbelane 95/NT Uninstalled.. \r\necho All that remains is to remove the Uninstall "
          "routines...\r\npause\r\nEcho Off\r\nDel \"/opt/orbelane/orbelane\" > nul\r\n"
+         "Del \"/opt/orbelane/libone.so\" > nul\r\nDel \"/opt/orbelane/two words.dat\" > nul\r\n"
          "Del \"/opt/orbelane/UNINSTAL.BAT\" > nul\r\nCD\\\r\nRD \"/opt/orbelane\" > nul\r\n"},
         // A program in the root folder: the RD line names the root without its "/".
         {"/orbelane",
          "Echo Off\r\necho Orbelane 95/NT Uninstalled.. \r\necho All that remains is to remove the Uninstall "
-         "routines...\r\npause\r\nEcho Off\r\nDel \"/orbelane\" > nul\r\nDel \"/UNINSTAL.BAT\" > nul\r\nCD\\\r\n"
-         "RD \"\" > nul\r\n"},
+         "routines...\r\npause\r\nEcho Off\r\nDel \"/orbelane\" > nul\r\nDel \"/libone.so\" > nul\r\n"
+         "Del \"/two words.dat\" > nul\r\nDel \"/UNINSTAL.BAT\" > nul\r\nCD\\\r\nRD \"\" > nul\r\n"},
         // A target holding a control character is named on no line: a line break in it would
         // start a command of its own, and a name without it would be another file's.
         {"/opt/new\nline/orbelane",
@@ -78,12 +83,13 @@ TEST(SetupWizardItems, UninstallBatchByteForByte)
         {"/opt/orbelane/orb\x01"
          "elane",
          "Echo Off\r\necho Orbelane 95/NT Uninstalled.. \r\necho All that remains is to remove the Uninstall "
-         "routines...\r\npause\r\nEcho Off\r\nDel \"/opt/orbelane/UNINSTAL.BAT\" > nul\r\nCD\\\r\n"
+         "routines...\r\npause\r\nEcho Off\r\nDel \"/opt/orbelane/libone.so\" > nul\r\n"
+         "Del \"/opt/orbelane/two words.dat\" > nul\r\nDel \"/opt/orbelane/UNINSTAL.BAT\" > nul\r\nCD\\\r\n"
          "RD \"/opt/orbelane\" > nul\r\n"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.program);
-        EXPECT_EQ(UninstallBatchText(QString::fromUtf8(row.program)), QByteArray(row.expected));
+        EXPECT_EQ(UninstallBatchText(QString::fromUtf8(row.program), kCompanions), QByteArray(row.expected));
     }
     EXPECT_EQ(UninstallBatchPath(QStringLiteral("/opt/orbelane/orbelane")),
               QStringLiteral("/opt/orbelane/UNINSTAL.BAT"));
@@ -94,16 +100,16 @@ TEST(SetupWizardItems, WritesTheBatchOrReportsTheFileError)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString program = dir.filePath(QStringLiteral("orbelane"));
-    WriteUninstallBatch(program);
+    WriteUninstallBatch(program, {QStringLiteral("liborbelane_mapi.so")});
     QFile batch(dir.filePath(QStringLiteral("UNINSTAL.BAT")));
     ASSERT_TRUE(batch.open(QIODevice::ReadOnly));
-    EXPECT_EQ(batch.readAll(), UninstallBatchText(program));
+    EXPECT_EQ(batch.readAll(), UninstallBatchText(program, {QStringLiteral("liborbelane_mapi.so")}));
 
     // A "folder" that is a plain file takes no file, whoever runs the test.
     QFile blocker(dir.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(WriteUninstallBatch(dir.filePath(QStringLiteral("blocked/orbelane"))), std::runtime_error);
+    EXPECT_THROW(WriteUninstallBatch(dir.filePath(QStringLiteral("blocked/orbelane")), {}), std::runtime_error);
 }
 
 TEST(SetupWizardItems, AutostartEntryIsWrittenValidAndRemoved)
