@@ -540,7 +540,8 @@ struct TRangeCase {
     TViewKind kind;
     const char* choice;  // the dialog's radio button: printAll, printRange ("Pages from"), printSelection
     int from = 0, to = 0;
-    bool afterList = false;  // an archive list printed first, so the dialog offers page numbers
+    // An archive list printed first (a rich text before a picture), so the dialog offers page numbers.
+    bool afterList = false;
     int lines = 0;           // the lines the job prints; -1: every line of the view
     bool manyPages = false;  // the job fills more than one page
 };
@@ -582,9 +583,15 @@ TEST_P(PrintRangeTest, EachPathPrintsTheRangeAsTheDialogReturnsIt)
 {
     const TRangeCase& c = GetParam();
     TMainForm& form = Form();
-    if (c.afterList) {
-        // The list takes every range as All; a picture printed next meets the range it left.
-        choice_ = QString::fromLatin1(c.kind == vkPicture ? c.choice : "printAll");
+    if (c.afterList && c.kind == vkPicture) {
+        // The rich text leaves its range on the printer: the picture print meets it.
+        choice_ = QString::fromLatin1(c.choice);
+        form.OpenFilePage(vkPlainText, Fixture("notes.txt"), 0, 0);
+        form.Print1Click();
+        ASSERT_FALSE(NewPdf().isEmpty());
+        ASSERT_EQ(Printer().Device().printRange(), QPrinter::PageRange);
+    } else if (c.afterList) {
+        choice_ = QStringLiteral("printAll");
         form.OpenFilePage(vkArchive, Fixture("three.zip"), 0, 0);
         form.Print1Click();
         ASSERT_FALSE(NewPdf().isEmpty());
@@ -662,7 +669,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TRangeCase{"ArchiveListPages2To2", vkArchive, "printRange", 2, 2, false, 0, false},
                     TRangeCase{"ArchiveListSelection", vkArchive, "printSelection", 0, 0, false, 0, false},
                     TRangeCase{"RichTextPages2To2", vkPlainText, "printRange", 2, 2, false, 0, false},
-                    TRangeCase{"PictureAfterPages2To2", vkPicture, "printRange", 2, 2, true, 0, false}),
+                    TRangeCase{"PictureAfterRichTextPages2To2", vkPicture, "printRange", 2, 2, true, 0, false}),
     [](const testing::TestParamInfo<TRangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
