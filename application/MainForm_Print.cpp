@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <array>
@@ -128,15 +129,21 @@ void PrintViewText(const TPrintLines& lines, const QString& title)
     }
     try {
         TPrinterText text(printer, lines.font);
-        if (range == QPrinter::Selection) {
+        switch (range) {
+        case QPrinter::AllPages:
+            for (int line = lines.first; line <= lines.last; ++line)
+                text.WriteLine(PrintedLine(lines, line, false));
+            break;
+        case QPrinter::Selection:
             if (lines.selection) {
                 for (int line = lines.startLine; line <= lines.endLine; ++line)
                     text.WriteLine(PrintedLine(lines, line, true));
             }
-        } else if (range != QPrinter::PageRange) {
-            // The page-numbers range prints no line: the job stays empty.
-            for (int line = lines.first; line <= lines.last; ++line)
-                text.WriteLine(PrintedLine(lines, line, false));
+            break;
+        case QPrinter::PageRange:
+        case QPrinter::CurrentPage:
+            // A range of page numbers prints no line: the job stays empty.
+            break;
         }
     } catch (...) {
         printer.EndDoc();
@@ -146,13 +153,31 @@ void PrintViewText(const TPrintLines& lines, const QString& title)
         ShowPrintError();
 }
 
-// Qt applies a range by itself where the program does not use it.
+// Back to All, so that no later job meets a range that was not chosen for it.
 void ResetPrintRange()
 {
     QPrinter& device = Printer().Device();
     device.setPrintRange(QPrinter::AllPages);
     device.setFromTo(0, 0);
 }
+
+// While the print dialog shows, greys its page-number choice when the dialog's options leave
+// page numbers out. Qt's dialog would offer them anyway, as a range for the print server.
+class TPageNumbersGreyed : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The dialog sets its controls up as it is shown; they are greyed after that.
+        if (event->type() == QEvent::Show) {
+            if (auto* pages = watched->findChild<QRadioButton*>(QStringLiteral("printRange")))
+                pages->setEnabled(false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The clipboard of the class library takes no icons.
 void RefuseIcon(const TImage& image)
@@ -202,15 +227,20 @@ bool TMainForm::ExecPrintDialog1()
     QPrintDialog dialog(&device, this);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     // Printing to a file is always offered: without a print server it is the only destination.
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
-    if (printDialog1Options_ & kPoPageNums)
-        options |= QAbstractPrintDialog::PrintPageRange;
+    // The dialog always reports chosen page numbers as its range: without that option Qt hands
+    // them to the print server instead, which never sees a PDF file, and every page would print.
+    // Without the page-numbers option the choice is greyed.
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange;
     if (printDialog1Options_ & kPoSelection)
         options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
+    TPageNumbersGreyed greyed;
+    if (!(printDialog1Options_ & kPoPageNums))
+        dialog.installEventFilter(&greyed);
     // A range the dialog does not offer is not chosen.
     const QPrinter::PrintRange range = device.printRange();
-    if ((range == QPrinter::PageRange && !(options & QAbstractPrintDialog::PrintPageRange)) ||
+    if ((range == QPrinter::PageRange && !(printDialog1Options_ & kPoPageNums)) ||
         (range == QPrinter::Selection && !(options & QAbstractPrintDialog::PrintSelection)) ||
         range == QPrinter::CurrentPage)
         ResetPrintRange();
@@ -239,8 +269,8 @@ void TMainForm::Print1Click()
             }
         } else if (auto* edit = qobject_cast<TRichEdit*>(child)) {
             printDialog1Options_ = kListPrintOptions;
+            // The rich text's print finds the chosen range on the printer, as the text print does.
             if (ExecPrintDialog1()) {
-                ResetPrintRange();
                 if (!Printer().PrintDocument(*edit->document(), printTitle_))
                     ShowPrintError();
             }

@@ -26,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -110,7 +111,9 @@ TEST_F(PrintTest, AllOfABreakByteViewReadsTheFileToItsEnd)
     EXPECT_EQ(form.PrintDialog1Options(), 4);
     EXPECT_TRUE(printOptions_.testFlag(QAbstractPrintDialog::PrintSelection));
     EXPECT_TRUE(printOptions_.testFlag(QAbstractPrintDialog::PrintToFile));
-    EXPECT_FALSE(printOptions_.testFlag(QAbstractPrintDialog::PrintPageRange));
+    // Qt's dialog reports chosen page numbers as its range only with this option; the choice
+    // itself is greyed while the options above leave page numbers out.
+    EXPECT_TRUE(printOptions_.testFlag(QAbstractPrintDialog::PrintPageRange));
     EXPECT_EQ(viewer->GetLineCount(), 3000);
     const QString pdf = NewPdf();
     ASSERT_FALSE(pdf.isEmpty());
@@ -159,6 +162,12 @@ TEST_F(PrintTest, ThePageRangeSendsAnEmptyJobAndLongLinesPrintTheirFirst1024)
     ASSERT_FALSE(empty.isEmpty());
     EXPECT_EQ(PdfPages(empty), 1);
     EXPECT_TRUE(PdfLines(empty).isEmpty());
+    // The current page is a page number too.
+    range_ = QPrinter::CurrentPage;
+    form.Print1Click();
+    const QString current = NewPdf();
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_TRUE(PdfLines(current).isEmpty());
 
     range_ = QPrinter::AllPages;
     form.Print1Click();
@@ -523,5 +532,144 @@ TEST_F(PrintTest, ARecordLengthSelectionPrintsItsLines)
     EXPECT_EQ(lines.first().trimmed(), editor->LineText(startLine).mid(startCol).trimmed());
     EXPECT_EQ(lines.last().trimmed(), editor->LineText(endLine).left(endCol).trimmed());
 }
+
+// The range a user chooses on the print dialog's own controls, as each print path prints it.
+// The dialog runs its own accept step, so the range reaches the print as the dialog reports it.
+struct TRangeCase {
+    const char* name;
+    TViewKind kind;
+    const char* choice;  // the dialog's radio button: printAll, printRange ("Pages from"), printSelection
+    int from = 0, to = 0;
+    // An archive list printed first (a rich text before a picture), so the dialog offers page numbers.
+    bool afterList = false;
+    int lines = 0;           // the lines the job prints; -1: every line of the view
+    bool manyPages = false;  // the job fills more than one page
+};
+
+class PrintRangeTest : public PrintTest, public testing::WithParamInterface<TRangeCase> {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        SetModalDialogHook([this](QDialog& dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            if (!print)
+                return int(QDialog::Rejected);
+            print->show();
+            QCoreApplication::processEvents();
+            auto* pagesChoice = print->findChild<QRadioButton*>(QStringLiteral("printRange"));
+            pageNumbersOffered_ << (pagesChoice && pagesChoice->isEnabled());
+            const TRangeCase& c = GetParam();
+            auto* choice = print->findChild<QRadioButton*>(choice_);
+            EXPECT_NE(choice, nullptr) << choice_.toStdString();
+            if (choice)
+                choice->setChecked(true);
+            if (auto* from = print->findChild<QSpinBox*>(QStringLiteral("from")))
+                from->setValue(c.from);
+            if (auto* to = print->findChild<QSpinBox*>(QStringLiteral("to")))
+                to->setValue(c.to);
+            // A file name not yet taken, so the dialog asks nothing more.
+            if (auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename")))
+                file->setText(pdfFolder_.filePath(QStringLiteral("dialog-%1.pdf").arg(pageNumbersOffered_.size())));
+            print->accept();
+            return print->result();
+        });
+    }
+    QList<bool> pageNumbersOffered_;
+    QString choice_;
+};
+
+TEST_P(PrintRangeTest, EachPathPrintsTheRangeAsTheDialogReturnsIt)
+{
+    const TRangeCase& c = GetParam();
+    TMainForm& form = Form();
+    if (c.afterList && c.kind == vkPicture) {
+        // The rich text leaves its range on the printer: the picture print meets it.
+        choice_ = QString::fromLatin1(c.choice);
+        form.OpenFilePage(vkPlainText, Fixture("notes.txt"), 0, 0);
+        form.Print1Click();
+        ASSERT_FALSE(NewPdf().isEmpty());
+        ASSERT_EQ(Printer().Device().printRange(), QPrinter::PageRange);
+    } else if (c.afterList) {
+        choice_ = QStringLiteral("printAll");
+        form.OpenFilePage(vkArchive, Fixture("three.zip"), 0, 0);
+        form.Print1Click();
+        ASSERT_FALSE(NewPdf().isEmpty());
+    }
+    QString file;
+    int param = 0;
+    switch (c.kind) {
+    case vkHex:
+    case vkBreakByte:
+        file = WriteLines(QStringLiteral("three-hundred.txt"), 300, "line % of three hundred", "\r\n");
+        param = 13;
+        break;
+    case vkRecordLength:
+        file = Fixture("records.txt");
+        param = 40;
+        break;
+    case vkArchive: file = Fixture("three.zip"); break;
+    case vkPlainText: file = Fixture("notes.txt"); break;
+    default: file = Fixture("logo.bmp"); break;
+    }
+    form.OpenFilePage(c.kind, file, c.kind == vkRecordLength ? param : 0, c.kind == vkBreakByte ? param : 0);
+    QWidget* view = ShownView(ActivePage());
+    ASSERT_NE(view, nullptr);
+    int all = 0;
+    if (auto* viewer = qobject_cast<TOvcFileViewer*>(view)) {
+        viewer->SetSelection(3, 0, 5, 4, true);
+        viewer->ClampLineForPrint(std::numeric_limits<TLineIndex>::max());
+        all = viewer->GetLineCount();
+    } else if (auto* editor = qobject_cast<TOvcTextFileEditor*>(view)) {
+        // Records of 40 characters: lines 3 to 5 of the first paragraph.
+        editor->SetCaretPosition({0, 85});
+        editor->SetCaretPosition({0, 170}, true);
+        all = editor->LineCount();
+    }
+
+    choice_ = QString::fromLatin1(c.choice);
+    form.Print1Click();
+    const QString pdf = NewPdf();
+    ASSERT_FALSE(pdf.isEmpty());
+    const QStringList lines = PdfLines(pdf);
+    if (c.kind == vkArchive) {
+        EXPECT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();  // heading and three rows
+    } else if (c.kind == vkPlainText) {
+        EXPECT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    } else if (c.kind == vkPicture) {
+        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_EQ(PdfImages(pdf).size(), 1);
+    } else {
+        EXPECT_EQ(lines.size(), c.lines < 0 ? all : c.lines) << lines.join(QLatin1Char('\n')).left(400).toStdString();
+    }
+    if (c.manyPages)
+        EXPECT_GT(PdfPages(pdf), 1);
+    else
+        EXPECT_EQ(PdfPages(pdf), 1);
+    // The page numbers are offered once a list or rich text has printed, as the print
+    // dialog's options then hold them; before, the choice is greyed.
+    if (c.kind != vkPicture) {
+        ASSERT_FALSE(pageNumbersOffered_.isEmpty());
+        EXPECT_EQ(pageNumbersOffered_.last(), c.afterList || c.kind == vkArchive || c.kind == vkPlainText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, PrintRangeTest,
+    testing::Values(TRangeCase{"HexAll", vkHex, "printAll", 0, 0, false, -1, true},
+                    TRangeCase{"HexPages2To2", vkHex, "printRange", 2, 2, false, 0, false},
+                    TRangeCase{"HexPages2To2AfterAList", vkHex, "printRange", 2, 2, true, 0, false},
+                    TRangeCase{"HexSelection", vkHex, "printSelection", 0, 0, false, 3, false},
+                    TRangeCase{"BreakBytePages1To1", vkBreakByte, "printRange", 1, 1, false, 0, false},
+                    TRangeCase{"BreakByteAll", vkBreakByte, "printAll", 0, 0, false, 300, true},
+                    TRangeCase{"RecordLengthPages1To1", vkRecordLength, "printRange", 1, 1, false, 0, false},
+                    TRangeCase{"RecordLengthPages1To1AfterAList", vkRecordLength, "printRange", 1, 1, true, 0, false},
+                    TRangeCase{"RecordLengthAll", vkRecordLength, "printAll", 0, 0, false, -1, false},
+                    TRangeCase{"RecordLengthSelection", vkRecordLength, "printSelection", 0, 0, false, 3, false},
+                    TRangeCase{"ArchiveListPages2To2", vkArchive, "printRange", 2, 2, false, 0, false},
+                    TRangeCase{"ArchiveListSelection", vkArchive, "printSelection", 0, 0, false, 0, false},
+                    TRangeCase{"RichTextPages2To2", vkPlainText, "printRange", 2, 2, false, 0, false},
+                    TRangeCase{"PictureAfterRichTextPages2To2", vkPicture, "printRange", 2, 2, true, 0, false}),
+    [](const testing::TestParamInfo<TRangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,7 +25,10 @@ public:
     TPrinter(const TPrinter&) = delete;
     TPrinter& operator=(const TPrinter&) = delete;
 
-    // The device the printer setup edits; change it only while no job runs.
+    // The device the printer setup edits; change it only while no job runs. The range chosen in
+    // the main window's print dialog stays on it (printRange, fromPage, toPage) for the job that
+    // follows, whichever view prints it; chosen page numbers arrive as PageRange, never as a
+    // range left to the print server.
     QPrinter& Device() { return printer_; }
 
     // Begins a job titled `title`; false when the device cannot be opened (no job then runs).
