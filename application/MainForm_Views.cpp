@@ -19,6 +19,7 @@
 #include "PageControl.h"
 #include "PictureControl.h"
 #include "RichEdit.h"
+#include "SearchPanels.h"
 #include "Settings.h"
 #include "SpinEdit.h"
 #include "StatusBar.h"
@@ -577,8 +578,15 @@ void TMainForm::PageControl1Change()
     ui->Panel13->hide();
     TPageControl* pages = ui->PageControl1;
     QWidget* page = pages->ActivePage();
-    if (!page || pages->ActivePageIndex() == 0)
+    if (!page)
         return;
+    if (pages->ActivePageIndex() == 0) {
+        // Whatever road led back here (a tab click, closing pages), the search page shows the
+        // status of its visible tab.
+        if (searchPanels_)
+            searchPanels_->PageControl2Change();
+        return;
+    }
     const TSpinEdit* pageSpin = PageSpinEdit(page);
     const int length = pageSpin ? pageSpin->Value() : 80;
     const QLabel* breakChar = PageStateLabel(page, kBreakCharHint);
