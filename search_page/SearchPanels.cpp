@@ -437,7 +437,7 @@ TSearchPanels::TSearchPanels(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->ListBox1->hide();
     ui->ListBox2->SetDrawItem(
         [this](QPainter& painter, const QRect& rect, int index, bool) { ListBox2DrawItem(painter, rect, index); });
-    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    // No glyph yet: the button takes its Yes kind when the first search ends.
     ConnectHandlers();
     PageControl2Change();
     for (QWidget* child : findChildren<QWidget*>())

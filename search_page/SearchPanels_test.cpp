@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,33 @@ TEST_F(SearchPanelsTest, PanelsStartAsTheLayoutSays)
     EXPECT_FALSE(Find<TSearchListBox>("ListBox3")->isVisibleTo(&panels_));
     EXPECT_TRUE(Find<TExtlistView>("ListView2")->isVisibleTo(&panels_));
     EXPECT_EQ(Find<TExtlistView>("ListView1")->HeaderText(1), "Position");
+}
+
+TEST_F(SearchPanelsTest, TheStartButtonGetsItsYesGlyphAfterTheFirstSearch)
+{
+    auto* button = Find<QPushButton>("BitBtn2");
+    EXPECT_TRUE(button->icon().isNull());
+    StartOn(spFileFind, RootText());
+    EXPECT_EQ(button->text(), "&Start Searching");
+    EXPECT_FALSE(button->icon().isNull());
+}
+
+TEST_F(SearchPanelsTest, TheBeforeDateLinesUpWithTheAfterDate)
+{
+    Find<QTabWidget>("PageControl2")->setCurrentIndex(spSearchCriteria);
+    QCoreApplication::processEvents();
+    auto* group = Find<QWidget>("GroupBox1");
+    const auto left = [group](QWidget* widget) { return widget->mapTo(group, QPoint(0, 0)).x(); };
+    const std::pair<const char*, const char*> pairs[] = {
+        {"SpinButton3", "SpinButton4"}, {"Edit5", "Edit6"}, {"SpinButton1", "SpinButton2"}};
+    for (const auto& [after, before] : pairs) {
+        SCOPED_TRACE(after);
+        QWidget* a = Find<QWidget>(after);
+        QWidget* b = Find<QWidget>(before);
+        EXPECT_EQ(left(a), left(b));
+        EXPECT_EQ(a->width(), b->width());
+        EXPECT_LT(a->mapTo(group, QPoint(0, 0)).y(), b->mapTo(group, QPoint(0, 0)).y());
+    }
 }
 
 TEST_F(SearchPanelsTest, TabChangesChooserAndCountsFollowTheTab)
