@@ -433,10 +433,12 @@ void TMainForm::BuildCaptureView(QWidget* page)
 {
     auto* image = NewPageView<TImage>(page, QStringLiteral("Image"), vkCapture);
     image->SetCenter(true);
+    // The whole capture is seen, drawn stretched into the page, while the page keeps the
+    // captured pixels, so that copy, print and save give the capture itself, not a copy
+    // shrunk to the page's size.
+    image->SetStretch(true);
     image->show();
     ui->PageControl1->SetActivePage(page);
-    // The page keeps the captured pixels, drawn as a picture page draws its picture, so that
-    // copy, print and save give the capture itself, not a copy stretched to the page's size.
     image->SetBitmap(QApplication::clipboard()->image());
 }
 
