@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -75,6 +77,28 @@ TEST_F(SearchPanelsTest, TheBeforeDateLinesUpWithTheAfterDate)
         EXPECT_EQ(a->width(), b->width());
         EXPECT_LT(a->mapTo(group, QPoint(0, 0)).y(), b->mapTo(group, QPoint(0, 0)).y());
     }
+}
+
+TEST_F(SearchPanelsTest, AFilledResultListShowsItsHeadersSizesAndDatesWhole)
+{
+    ASSERT_EQ(std::system(("cd '" + Root() + "' && zip -q pack.zip one.txt two.TXT").c_str()), 0);
+    panels_.resize(900, 500);
+    StartOn(spZipSearch, RootText());
+    TExtlistView* view = Find<TExtlistView>("ExtlistView1");
+    ASSERT_EQ(view->RowCount(), 2);
+    QTRY_COMPARE(view->model()->rowCount(), 2);
+    const QFontMetrics metrics = view->fontMetrics();
+    int total = 0;
+    for (int column = 0; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        total += view->columnWidth(column);
+        EXPECT_GT(view->columnWidth(column), metrics.horizontalAdvance(view->HeaderText(column)));
+        if (column == 0 || column == 4)
+            continue;
+        for (int row = 0; row < view->RowCount(); ++row)
+            EXPECT_GT(view->columnWidth(column), metrics.horizontalAdvance(view->SubItem(row, column - 1)));
+    }
+    EXPECT_LE(total, view->viewport()->width());
 }
 
 TEST_F(SearchPanelsTest, TabChangesChooserAndCountsFollowTheTab)
