@@ -425,6 +425,11 @@ std::vector<int> TExtlistView::WantedColumnWidths() const
 
 void TExtlistView::FitColumns()
 {
+    // A hidden list has no width to fit into yet: it fits when it is shown.
+    if (!isVisible()) {
+        fitPending_ = true;
+        return;
+    }
     FlushRows();
     wantedWidths_ = WantedColumnWidths();
     FitColumnsTo(wantedWidths_);

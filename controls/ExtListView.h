@@ -51,6 +51,7 @@ public:  // columns
     // that short columns (sizes, dates) are never cut for long ones (names, paths). The list
     // does it by itself when it is filled (its first rows reach the view, after an empty
     // start or a clear) and again when its width changes, until the user drags a column.
+    // Called while the list is hidden, the fit waits for the list to be shown.
     void FitColumns();
     static constexpr int kFitRows = 100;
 

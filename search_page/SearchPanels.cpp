@@ -415,6 +415,9 @@ TSearchPanels::TSearchPanels(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->ListView1->setItemDelegateForColumn(3, right);
     ui->ExtlistView1->setItemDelegateForColumn(1, right);
     ui->ExtlistView1->setItemDelegateForColumn(2, right);
+    // Before the first search the headers show whole; the rows fit the columns again.
+    for (TExtlistView* list : {ui->ListView1, ui->ListView2, ui->ExtlistView1})
+        list->FitColumns();
     struct TFilter {
         const char* text;
         const char* mask;

@@ -83,8 +83,13 @@ TEST_F(SearchPanelsTest, AFilledResultListShowsItsHeadersSizesAndDatesWhole)
 {
     ASSERT_EQ(std::system(("cd '" + Root() + "' && zip -q pack.zip one.txt two.TXT").c_str()), 0);
     panels_.resize(900, 500);
-    StartOn(spZipSearch, RootText());
     TExtlistView* view = Find<TExtlistView>("ExtlistView1");
+    // Before any search, the empty list's headers show whole.
+    Find<QTabWidget>("PageControl2")->setCurrentIndex(spZipSearch);
+    QCoreApplication::processEvents();
+    for (int column = 0; column < 5; ++column)
+        EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance(view->HeaderText(column))) << column;
+    StartOn(spZipSearch, RootText());
     ASSERT_EQ(view->RowCount(), 2);
     QTRY_COMPARE(view->model()->rowCount(), 2);
     const QFontMetrics metrics = view->fontMetrics();
