@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTimer>
 
 #include <QVarLengthArray>
@@ -255,8 +256,36 @@ public:
     }
 };
 
+namespace {
+
+// A header whose cut texts end in an ellipsis, as the cells' do: this Qt's header draws a text
+// wider than its section clipped, without one.
+class TElidingHeader : public QHeaderView {
+public:
+    explicit TElidingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+        int room = sectionSize(logicalIndex) - 2 * margin;
+        if (option->sortIndicator != QStyleOptionHeader::None)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + margin;
+        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(room, 0));
+    }
+};
+
+}  // namespace
+
 TExtlistView::TExtlistView(QWidget* parent) : QTreeView(parent)
 {
+    // Set up as the tree view sets up its own header.
+    auto* head = new TElidingHeader(this);
+    head->setSectionsMovable(true);
+    head->setStretchLastSection(true);
+    head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setHeader(head);
     model_ = new TExtlistModel(this);
     setModel(model_);
     setRootIsDecorated(false);
@@ -265,8 +294,6 @@ TExtlistView::TExtlistView(QWidget* parent) : QTreeView(parent)
     setAllColumnsShowFocus(true);
     setSortingEnabled(false);
     header()->setSectionsClickable(true);
-    // A header cut by its column shows that it is cut, as the cells do.
-    header()->setTextElideMode(Qt::ElideRight);
     connect(header(), &QHeaderView::sectionClicked, this, &TExtlistView::ColClick);
     // Only a drag (or a double click on a divider) is the user's: the header also resizes its
     // stretched last column by itself whenever the list's width changes.

@@ -259,7 +259,6 @@ TEST(ExtlistView, AFilledListFitsItsColumnsToHeadersAndFirstRowsWithinItsWidth)
         EXPECT_LE(total, list->viewport()->width());
         EXPECT_LT(list->columnWidth(0), WholeWidth(*list, "member-with-a-long-name-0.dat"));
         EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Interactive);
-        EXPECT_EQ(list->header()->textElideMode(), Qt::ElideRight);
     }
 }
 
