@@ -130,9 +130,10 @@ bool TMainForm::FormCloseQuery()
     // old history or the whole new one, never a LastFiles that counts entries not yet written.
     RunGuarded([this] {
         RegBatch([this] {
-            TRegIniFile ini(SettingsKey());
-            ini.WriteInteger(QStringLiteral("History"), QStringLiteral("LastFiles"), ui->PageControl1->PageCount() - 1);
-            WritePagesToHistory();
+            // LastFiles counts the entries written, so that a start that reopens them never
+            // takes an older entry for a page that had no file.
+            const int written = WritePagesToHistory();
+            TRegIniFile(SettingsKey()).WriteInteger(QStringLiteral("History"), QStringLiteral("LastFiles"), written);
         });
     });
     // The icon goes even when the history could not be written.

@@ -81,6 +81,9 @@ public:  // constants and types
         std::uint16_t kind = vkNone;
         std::uint16_t recordLength = 0;
         std::uint16_t breakByte = 0;
+        // Only such a page goes into the history: an entry without a file could never be
+        // reopened, and it would push a real file out of the remembered count.
+        bool NamesAFile() const { return !fileName.trimmed().isEmpty(); }
     };
 
     // Test seams of the window's own tests: while a step is set, opening goes to it instead of
@@ -132,7 +135,8 @@ public:  // history and pages
     TPageState GetPageState(QWidget* page) const;
     void OpenStartupFiles();
     void OpenHistoryEntry(const QString& entry);
-    void WritePagesToHistory();
+    // Returns the number of entries written: the pages that name a file.
+    int WritePagesToHistory();
 
 public:  // tray
     void WMSysCommand(unsigned command);

@@ -9,6 +9,8 @@
 #include "ArchiveFixtures.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -62,6 +64,33 @@ protected:
         return rows;
     }
 };
+
+TEST_F(ArchivePageTest, TheListsColumnsShowWhatTheFirstRowsHoldWithinThePage)
+{
+    TMainForm& form = Form();
+    form.resize(640, 480);
+    form.OpenFilePage(vkArchive, QString::fromStdString(FixturePath("r.zip")), 0, 0);
+    const auto lists = Views<TExtlistView>(ActivePage());
+    ASSERT_EQ(lists.size(), 1);
+    TExtlistView& list = *lists[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && list.model()->rowCount() == 5; }));
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics = list.fontMetrics();
+    int total = 0;
+    for (int column = 0; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        total += list.columnWidth(column);
+        EXPECT_GT(list.columnWidth(column), metrics.horizontalAdvance(list.HeaderText(column)));
+        // The sizes and the date-time show whole; the archive's name of 140 letters is cut.
+        if (column == 0 || column == 4)
+            continue;
+        for (int row = 0; row < list.RowCount(); ++row) {
+            const QString cell = column == 0 ? list.Caption(row) : list.SubItem(row, column - 1);
+            EXPECT_GT(list.columnWidth(column), metrics.horizontalAdvance(cell)) << cell.toStdString();
+        }
+    }
+    EXPECT_LE(total, list.viewport()->width());
+}
 
 TEST_F(ArchivePageTest, EveryEntryLetsTheWindowRunWhatIsPending)
 {

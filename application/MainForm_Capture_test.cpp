@@ -191,7 +191,7 @@ TEST_F(CaptureFormTest, PickEndsOnlyWhilePicking)
 
 TEST_F(CaptureFormTest, CapturePageKeepsThePixelsForCopyAndSave)
 {
-    // Larger than the page: kept whole, not stretched onto the page's size.
+    // Larger than the page: kept whole, not shrunk onto the page's size.
     QImage shot(900, 700, QImage::Format_RGB32);
     shot.fill(QColor(30, 60, 90));
     for (int x = 0; x < shot.width(); x += 7)
@@ -203,6 +203,21 @@ TEST_F(CaptureFormTest, CapturePageKeepsThePixelsForCopyAndSave)
     ASSERT_NE(image, nullptr);
     EXPECT_LT(image->width(), 900);
     EXPECT_EQ(image->ToImage().convertToFormat(QImage::Format_RGB32), shot);
+    // All of it is seen: its corners are drawn at the page's corners.
+    QImage marked = shot;
+    const QRect corners[] = {{0, 0, 40, 40}, {860, 660, 40, 40}};
+    for (const QRect& corner : corners)
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                marked.setPixelColor(x, y, QColor(250, 0, 0));
+    ASSERT_FALSE(CopyScreenRectToClipboard(0, 0, 900, 700, &marked).isNull());
+    form_->OpenFilePage(vkCapture, QString(), 0, 0);
+    auto* marks = pages->ActivePage()->findChild<TImage*>(QStringLiteral("Image"));
+    ASSERT_NE(marks, nullptr);
+    ASSERT_GT(marks->width(), 20);
+    const QImage seen = marks->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(seen.pixelColor(1, 1), QColor(250, 0, 0));
+    EXPECT_EQ(seen.pixelColor(seen.width() - 2, seen.height() - 2), QColor(250, 0, 0));
 
     QApplication::clipboard()->clear();
     ASSERT_TRUE(image->CopyToClipboard());

@@ -57,18 +57,22 @@ void TMainForm::OpenStartupFiles()
     }
 }
 
-void TMainForm::WritePagesToHistory()
+int TMainForm::WritePagesToHistory()
 {
     TPageControl* pages = ui->PageControl1;
+    int written = 0;
     if (pages->PageCount() <= 1)
-        return;
+        return written;
     // From the first file page to the last, so that the last becomes File1; after the last
     // page the search page follows, which ends the walk.
     pages->SetActivePageIndex(1);
     while (pages->ActivePageIndex() > 0) {
         const TPageState state = GetPageState(pages->ActivePage());
-        if (!state.fileName.isEmpty())
+        if (state.NamesAFile()) {
             AddToHistory(state.fileName, state.kind, state.recordLength, state.breakByte);
+            ++written;
+        }
         pages->SelectNextPage();
     }
+    return written;
 }

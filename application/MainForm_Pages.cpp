@@ -339,7 +339,7 @@ void TMainForm::CloseActivePage(bool goForward)
     if (pages->ActivePage() && pages->ActivePageIndex() > 0) {
         QWidget* page = pages->ActivePage();
         const TPageState state = GetPageState(page);
-        if (!state.fileName.isEmpty()) {
+        if (state.NamesAFile()) {
             try {
                 AddToHistory(state.fileName, state.kind, state.recordLength, state.breakByte);
             } catch (const ERegistryError& error) {

@@ -393,13 +393,41 @@ TEST_F(PagesTest, EveryCaptureMakesAPageOfItsOwn)
     EXPECT_EQ(pages::PageChildren(ActivePage()).size(), children);
     EXPECT_EQ(ShownView(ActivePage()), image);
 
-    // Its history entry names no file.
+    // Its state names no file, so closing it writes no history entry.
     const TMainForm::TPageState state = form.GetPageState(ActivePage());
     EXPECT_EQ(state.kind, vkPicture);
     EXPECT_EQ(state.fileName, QStringLiteral(" "));
+    EXPECT_FALSE(state.NamesAFile());
     form.SpeedButton2Click();
-    EXPECT_EQ(HistoryValue(1), QStringLiteral("|2||0|||0|||| "));
+    EXPECT_EQ(HistoryValue(1), QString());
     EXPECT_EQ(form.GetPageState(Pages().Page(0)).fileName, QString());
+}
+
+TEST_F(PagesTest, CapturePagesLeaveTheHistoryToRealFiles)
+{
+    // Remember two files: capture pages closed among them must not push one out.
+    TRegIniFile(SettingsKey()).WriteInteger(QStringLiteral("Config"), QStringLiteral("FilesToRemember"), 2);
+    TMainForm& form = Form();
+    const QString a = CopyAs("notes.txt", "A.txt");
+    const QString b = CopyAs("notes.txt", "B.txt");
+    QApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB32));
+    form.OpenFilePage(vkPlainText, a, 0, 0);
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    form.OpenFilePage(vkPlainText, b, 0, 0);
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    form.findChild<QAction*>(QStringLiteral("CloseAll1"))->trigger();
+    EXPECT_EQ(HistoryValue(1), QStringLiteral("|1||0|||0||||") + b);
+    EXPECT_EQ(HistoryValue(2), QStringLiteral("|1||0|||0||||") + a);
+
+    // At the exit too; the count of open files counts only what was written.
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    form.OpenFilePage(vkPlainText, a, 0, 0);
+    form.OpenFilePage(vkCapture, QString(), 0, 0);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(TRegIniFile(SettingsKey()).ReadInteger(QStringLiteral("History"), QStringLiteral("LastFiles"), 0), 1);
+    EXPECT_EQ(HistoryValue(1), QStringLiteral("|1||0|||0||||") + a);
+    EXPECT_EQ(HistoryValue(2), QStringLiteral("|1||0|||0||||") + b);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PagesTest, AViewThatCannotReadItsFileLeavesThePage)

@@ -26,7 +26,9 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -362,6 +364,23 @@ TEST_F(PrintTest, FindTakesShortSelectionsAndFindNextSelectsTheNextMatch)
     ASSERT_TRUE(viewer->GetSelection(sl, sc, el, ec));
     EXPECT_EQ(sc, 31);
     EXPECT_EQ(ec, 35);
+}
+
+TEST_F(PrintTest, FindOpensBesideTheMainWindowNotOverItsText)
+{
+    TMainForm& form = Form();
+    const QRect screen = form.screen()->availableGeometry();
+    form.setGeometry(screen.left() + 20, screen.top() + 20, screen.width() / 2, screen.height() / 2);
+    QCoreApplication::processEvents();
+    form.OpenFilePage(vkPlainText, WriteFile(QStringLiteral("beside.txt"), "one two three\n"), 0, 0);
+    Trigger("Find1");
+    TFindDialog* dialog = form.FindDialog1();
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_FALSE(dialog->frameGeometry().intersects(form.frameGeometry()));
+    EXPECT_GT(dialog->frameGeometry().left(), form.frameGeometry().right() - 1);
+    EXPECT_TRUE(screen.contains(dialog->frameGeometry()));
+    dialog->close();
 }
 
 TEST_F(PrintTest, SaveWritesThePictureInItsOwnFormatUnderTheNameAsTyped)

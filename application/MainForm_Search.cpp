@@ -3,8 +3,6 @@
 
 #include "MainForm.h"
 
-#include "Application.h"
-#include "PageControl.h"
 #include "SearchPanels.h"
 #include "ui_MainForm.h"
 
@@ -19,11 +17,6 @@ void TMainForm::CreateSearchPanels()
     layout->addWidget(searchPanels_);
     searchPanels_->SetStatusBar(ui->StatusBar1);
     searchPanels_->SetOpenFile([this](const QString& name) { OpenFilePage(ViewKindForFile(name), name, 0, 0); });
-    // After the page change's own handler: the search page's counts replace its status text.
-    connect(ui->PageControl1, &TPageControl::Change, this, [this] {
-        if (ui->PageControl1->currentIndex() == 0)
-            RunGuarded([this] { searchPanels_->PageControl2Change(); });
-    });
     searchPanels_->FillDriveTrees();
 }
 

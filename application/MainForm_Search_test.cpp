@@ -3,10 +3,15 @@
 #include "SearchPanels_test.h"
 
 #include "MainForm.h"
+#include "PageControl.h"
 #include "ZipFileReader.h"
+
+#include <QAction>
 
 #include <QLineEdit>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -67,5 +72,56 @@ TEST_F(SearchPanelsTest, InTheMainWindowHitsOpenAsPagesAndClosingStopsTheSearch)
     panels->findChild<QPushButton*>("BitBtn2")->click();
     EXPECT_EQ(panels->findChild<TExtlistView*>("ListView1")->RowCount(), 0);
     EXPECT_FALSE(panels->Searching());
+}
+
+TEST_F(SearchPanelsTest, EveryRoadBackToTheSearchPageShowsItsCount)
+{
+    for (int i = 0; i < 20; ++i)
+        WriteFile(root_ / "Alpha" / ("file" + std::to_string(i) + ".dat"), "x");
+    TMainForm form;
+    form.show();
+    TSearchPanels* panels = form.SearchPanels();
+    auto* status = form.findChild<TStatusBar*>("StatusBar1");
+    auto* pages = form.findChild<TPageControl*>("PageControl1");
+    panels->findChild<QLineEdit*>("Edit3")->setText("*.dat");
+    panels->findChild<QLabel*>("Label1")->setText(RootText() + "/Alpha");
+    panels->findChild<QPushButton*>("BitBtn2")->click();
+    ASSERT_EQ(status->PanelText(2), "20 items listed");
+
+    const QString one = RootText() + "/one.txt";
+    const QString two = RootText() + "/two.TXT";
+    struct TRoad {
+        const char* name;
+        std::function<void()> back;
+    };
+    const TRoad roads[] = {
+        {"Close All", [&] { form.findChild<QAction*>("CloseAll1")->trigger(); }},
+        {"closing the last page",
+         [&] {
+             form.findChild<QAction*>("Close1")->trigger();
+             form.findChild<QAction*>("Close1")->trigger();
+         }},
+        {"the program activates the search page",
+         [&] {
+             pages->SetActivePageIndex(0);
+             form.PageControl1Change();
+         }},
+    };
+    for (const TRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        form.OpenFilePage(vkPlainText, one, 0, 0);
+        form.OpenFilePage(vkPlainText, two, 0, 0);
+        ASSERT_EQ(status->PanelText(2), two);
+        road.back();
+        EXPECT_EQ(pages->ActivePageIndex(), 0);
+        EXPECT_EQ(status->PanelText(2), "20 items listed");
+        form.findChild<QAction*>("CloseAll1")->trigger();
+    }
+    // Image Search counts its images.
+    panels->findChild<QTabWidget*>("PageControl2")->setCurrentIndex(spImageSearch);
+    form.OpenFilePage(vkPlainText, one, 0, 0);
+    form.findChild<QAction*>("CloseAll1")->trigger();
+    EXPECT_EQ(status->PanelText(2), "");
+    EXPECT_TRUE(messages_.isEmpty());
 }
 }  // namespace

@@ -19,6 +19,7 @@
 #include "PageControl.h"
 #include "PictureControl.h"
 #include "RichEdit.h"
+#include "SearchPanels.h"
 #include "Settings.h"
 #include "SpinEdit.h"
 #include "StatusBar.h"
@@ -432,10 +433,12 @@ void TMainForm::BuildCaptureView(QWidget* page)
 {
     auto* image = NewPageView<TImage>(page, QStringLiteral("Image"), vkCapture);
     image->SetCenter(true);
+    // The whole capture is seen, drawn stretched into the page, while the page keeps the
+    // captured pixels, so that copy, print and save give the capture itself, not a copy
+    // shrunk to the page's size.
+    image->SetStretch(true);
     image->show();
     ui->PageControl1->SetActivePage(page);
-    // The page keeps the captured pixels, drawn as a picture page draws its picture, so that
-    // copy, print and save give the capture itself, not a copy stretched to the page's size.
     image->SetBitmap(QApplication::clipboard()->image());
 }
 
@@ -577,8 +580,15 @@ void TMainForm::PageControl1Change()
     ui->Panel13->hide();
     TPageControl* pages = ui->PageControl1;
     QWidget* page = pages->ActivePage();
-    if (!page || pages->ActivePageIndex() == 0)
+    if (!page)
         return;
+    if (pages->ActivePageIndex() == 0) {
+        // Whatever road led back here (a tab click, closing pages), the search page shows the
+        // status of its visible tab.
+        if (searchPanels_)
+            searchPanels_->PageControl2Change();
+        return;
+    }
     const TSpinEdit* pageSpin = PageSpinEdit(page);
     const int length = pageSpin ? pageSpin->Value() : 80;
     const QLabel* breakChar = PageStateLabel(page, kBreakCharHint);

@@ -227,7 +227,6 @@ TEST_F(PagesTest, ArchivePagesCountTheirEntries)
     for (int i = 0; i < list->columnCount(); ++i)
         headers << list->HeaderText(i);
     EXPECT_EQ(headers, (QStringList{"File Name", "Comp size", "Orig size", "Date-Time", "Path"}));
-    EXPECT_EQ(list->columnWidth(0), 120);
     EXPECT_EQ(list->Caption(2), QStringLiteral("c.txt"));
     EXPECT_EQ(list->SubItem(2, 1), QStringLiteral("18"));
     EXPECT_EQ(list->SubItem(2, 3), QStringLiteral(" sub/"));
@@ -235,6 +234,10 @@ TEST_F(PagesTest, ArchivePagesCountTheirEntries)
     form.OpenFilePage(vkArchive, Fixture("empty.lzh"), 0, 0);
     EXPECT_EQ(Panel(0), QStringLiteral("0 entries"));
     ASSERT_NE(ShownView(ActivePage()), nullptr);
+    // Without rows to fit them to, the columns keep the widths they were made with.
+    const int widths[] = {120, 70, 70, 90};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(qobject_cast<TExtlistView*>(ShownView(ActivePage()))->columnWidth(i), widths[i]) << i;
 
     // A ZIP without readable entries leaves its list unshown and gives no count.
     const QString notZip = CopyAs("notes.txt", QStringLiteral("fake.zip"));

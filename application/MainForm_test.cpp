@@ -490,7 +490,8 @@ TEST_F(MainFormTest, ClosingWritesThePagesToTheHistoryInPageOrder)
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(pages->ActivePageIndex(), 0);
     }
-    EXPECT_EQ(ReadHistory("LastFiles"), QStringLiteral("4"));
+    // The capture page writes no entry, and LastFiles counts only the entries written.
+    EXPECT_EQ(ReadHistory("LastFiles"), QStringLiteral("3"));
     EXPECT_EQ(ReadHistory("File1"), QStringLiteral("|6||40|||0||||/d/C.dat"));
     EXPECT_EQ(ReadHistory("File2"), QStringLiteral("|5||0|||0||||/d/B.bin"));
     EXPECT_EQ(ReadHistory("File3"), QStringLiteral("|1||0|||0||||/d/A.txt"));

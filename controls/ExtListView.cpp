@@ -3,9 +3,14 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTimer>
 
 #include <QVarLengthArray>
@@ -251,8 +256,36 @@ public:
     }
 };
 
+namespace {
+
+// A header whose cut texts end in an ellipsis, as the cells' do: this Qt's header draws a text
+// wider than its section clipped, without one.
+class TElidingHeader : public QHeaderView {
+public:
+    explicit TElidingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+        int room = sectionSize(logicalIndex) - 2 * margin;
+        if (option->sortIndicator != QStyleOptionHeader::None)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + margin;
+        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(room, 0));
+    }
+};
+
+}  // namespace
+
 TExtlistView::TExtlistView(QWidget* parent) : QTreeView(parent)
 {
+    // Set up as the tree view sets up its own header.
+    auto* head = new TElidingHeader(this);
+    head->setSectionsMovable(true);
+    head->setStretchLastSection(true);
+    head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setHeader(head);
     model_ = new TExtlistModel(this);
     setModel(model_);
     setRootIsDecorated(false);
@@ -262,10 +295,20 @@ TExtlistView::TExtlistView(QWidget* parent) : QTreeView(parent)
     setSortingEnabled(false);
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &TExtlistView::ColClick);
+    // Only a drag (or a double click on a divider) is the user's: the header also resizes its
+    // stretched last column by itself whenever the list's width changes.
+    connect(header(), &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_ && QGuiApplication::mouseButtons() != Qt::NoButton)
+            userSizedColumns_ = true;
+    });
     flushTimer_ = new QTimer(this);
     flushTimer_->setSingleShot(true);
     flushTimer_->setInterval(kFlushDelayMs);
-    connect(flushTimer_, &QTimer::timeout, this, [this] { model_->Flush(); });
+    connect(flushTimer_, &QTimer::timeout, this, [this] {
+        const int shownBefore = model_->shown;
+        model_->Flush();
+        Flushed(shownBefore);
+    });
 }
 
 TExtlistView::~TExtlistView() = default;
@@ -357,7 +400,20 @@ void TExtlistView::FlushRows() const
 {
     if (model_->shown < static_cast<int>(model_->rows.size())) {
         flushTimer_->stop();
+        const int shownBefore = model_->shown;
         model_->Flush();
+        // Reading the rows back changes nothing the user sees but the widths of a first fill.
+        const_cast<TExtlistView*>(this)->Flushed(shownBefore);
+    }
+}
+
+void TExtlistView::Flushed(int shownBefore)
+{
+    if (shownBefore == 0 && model_->shown > 0)
+        fitPending_ = true;
+    if (fitPending_ && isVisible()) {
+        fitPending_ = false;
+        FitColumns();
     }
 }
 
@@ -365,6 +421,85 @@ void TExtlistView::clear()
 {
     flushTimer_->stop();
     model_->Clear();
+    // The next rows fill the list anew and fit its columns again.
+    fitPending_ = false;
+    wantedWidths_.clear();
+    userSizedColumns_ = false;
+}
+
+std::vector<int> TExtlistView::WantedColumnWidths() const
+{
+    const int columns = model_->columns;
+    std::vector<int> wanted(static_cast<std::size_t>(std::max(columns, 0)), 0);
+    const QHeaderView* head = header();
+    // Room for the sort arrow, which the first header click adds.
+    const int arrow = head->isSortIndicatorShown() ? 0
+                                                   : style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, head) +
+                                                         style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int rows = std::min(model_->shown, kFitRows);
+    for (int column = 0; column < columns; ++column) {
+        int width = head->sectionSizeHint(column) + arrow;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model_->index(row, column);
+            width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        wanted[static_cast<std::size_t>(column)] = width;
+    }
+    return wanted;
+}
+
+void TExtlistView::FitColumns()
+{
+    // A hidden list has no width to fit into yet: it fits when it is shown.
+    if (!isVisible()) {
+        fitPending_ = true;
+        return;
+    }
+    FlushRows();
+    wantedWidths_ = WantedColumnWidths();
+    FitColumnsTo(wantedWidths_);
+    userSizedColumns_ = false;
+}
+
+void TExtlistView::FitColumnsTo(const std::vector<int>& wanted)
+{
+    // The vertical scroll bar a longer list brings takes its room from the columns.
+    int room = viewport()->width();
+    if (!verticalScrollBar()->isVisible())
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (wanted.empty() || room <= 0)
+        return;
+    // The largest common cap under which the columns fit: every column narrower than it keeps
+    // its width, every wider one is cut to it.
+    std::vector<int> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    int cap = sorted.back();
+    long long narrower = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const long long wider = static_cast<long long>(sorted.size() - i);
+        if (narrower + wider * sorted[i] > room) {
+            cap = static_cast<int>(std::max<long long>(1, (room - narrower) / wider));
+            break;
+        }
+        narrower += sorted[i];
+    }
+    fitting_ = true;
+    for (std::size_t column = 0; column < wanted.size(); ++column)
+        setColumnWidth(static_cast<int>(column), std::min(wanted[column], cap));
+    fitting_ = false;
+}
+
+void TExtlistView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    if (fitPending_ && isVisible()) {
+        fitPending_ = false;
+        FitColumns();
+    } else if (!userSizedColumns_ && !wantedWidths_.empty() && event->size().width() != event->oldSize().width()) {
+        FitColumnsTo(wantedWidths_);
+    }
 }
 
 int TExtlistView::CurrentRow() const
@@ -396,7 +531,13 @@ bool TExtlistView::event(QEvent* event)
 {
     if (event->type() == QEvent::Show || event->type() == QEvent::Polish)
         FlushRows();
-    return QTreeView::event(event);
+    const bool result = QTreeView::event(event);
+    // Filled while hidden (an archive page's rows are copied in before the page shows it).
+    if (event->type() == QEvent::Show && fitPending_) {
+        fitPending_ = false;
+        FitColumns();
+    }
+    return result;
 }
 
 void TExtlistView::ColClick(int column)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QTimer;
 class TExtlistModel;
@@ -45,6 +46,14 @@ public:  // columns
     void setColumnCount(int columns);
     int columnCount() const;
     QString HeaderText(int column) const;
+    // Gives every column the width its header and the first rows (kFitRows) need, within the
+    // list's width: when they need more, the widest give way, each cut to one common width, so
+    // that short columns (sizes, dates) are never cut for long ones (names, paths). The list
+    // does it by itself when it is filled (its first rows reach the view, after an empty
+    // start or a clear) and again when its width changes, until the user drags a column.
+    // Called while the list is hidden, the fit waits for the list to be shown.
+    void FitColumns();
+    static constexpr int kFitRows = 100;
 
 public:  // rows
     // Adds a row at the end: the caption in column 0, sub-item k in column k + 1. Returns the
@@ -81,10 +90,20 @@ signals:
 
 protected:  // the view
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Starts the batch's timer for a row just added; returns the row's index.
     int RowAdded();
+    // The rows that waited reach the view; the first of a fill fit the columns.
+    void Flushed(int shownBefore);
+    // The widths the header and the first rows need; empty when there is no room to fit into.
+    std::vector<int> WantedColumnWidths() const;
+    void FitColumnsTo(const std::vector<int>& wanted);
+    std::vector<int> wantedWidths_;  // of the last fit, kept for the fits on a resize
+    bool fitPending_ = false;        // the list was filled and waits to be shown for its fit
+    bool fitting_ = false;           // the widths being set are the list's, not the user's
+    bool userSizedColumns_ = false;
 
     TExtlistModel* model_ = nullptr;
     QTimer* flushTimer_ = nullptr;

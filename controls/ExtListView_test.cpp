@@ -214,6 +214,93 @@ TEST(ExtlistView, ACopiedRowKeepsItsCaptionAndTheFirstSubItems)
     EXPECT_EQ(store.SubItem(1, 4), "5");
 }
 
+// What a column shows whole: its header (with room for the sort arrow) and its cells.
+int WholeWidth(const TExtlistView& list, const QString& text)
+{
+    return list.fontMetrics().horizontalAdvance(text);
+}
+
+void FillArchiveRows(TExtlistView& list, int rows)
+{
+    for (int i = 0; i < rows; ++i)
+        list.AddRow(QStringLiteral("member-with-a-long-name-%1.dat").arg(i),
+                    {QStringLiteral("123456"), QStringLiteral("9876543"), QStringLiteral("04/01/2027 14:05"),
+                     QStringLiteral(" some/deep/folder/inside/the/archive/that/goes/on/and/on/")});
+}
+
+TEST(ExtlistView, AFilledListFitsItsColumnsToHeadersAndFirstRowsWithinItsWidth)
+{
+    struct TRow {
+        const char* name;
+        bool filledWhileHidden;
+    };
+    for (const TRow& row : {TRow{"filled while shown", false}, TRow{"filled before it is shown", true}}) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(600, 300);
+        auto* list = new TExtlistView(&window);
+        list->setHeaderLabels({"File Name", "Compressed Size", "Orig size", "Date-Time", "Path"});
+        list->resize(600, 300);
+        if (!row.filledWhileHidden)
+            window.show();
+        FillArchiveRows(*list, 3);
+        if (row.filledWhileHidden)
+            window.show();
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        // The short columns show their header and cells whole.
+        const std::pair<int, const char*> whole[] = {
+            {1, "Compressed Size"}, {1, "123456"}, {2, "Orig size"}, {2, "9876543"}, {3, "04/01/2027 14:05"}};
+        for (const auto& [column, text] : whole)
+            EXPECT_GT(list->columnWidth(column), WholeWidth(*list, QString::fromLatin1(text))) << text;
+        // Within the list's width: the long name and path give way, to one width.
+        int total = 0;
+        for (int column = 0; column < 5; ++column)
+            total += list->columnWidth(column);
+        EXPECT_LE(total, list->viewport()->width());
+        EXPECT_LT(list->columnWidth(0), WholeWidth(*list, "member-with-a-long-name-0.dat"));
+        EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+}
+
+TEST(ExtlistView, ColumnsTheUserSizedStayAsTheUserLeftThem)
+{
+    QWidget window;
+    window.resize(600, 300);
+    auto* list = new TExtlistView(&window);
+    list->setHeaderLabels({"File Name", "Comp size", "Orig size", "Date-Time", "Path"});
+    list->resize(600, 300);
+    window.show();
+    FillArchiveRows(*list, 2);
+    list->FlushRows();
+    const int fitted = list->columnWidth(3);
+    // A wider list lets the cut columns grow again.
+    const int name = list->columnWidth(0);
+    list->resize(800, 300);
+    EXPECT_GT(list->columnWidth(0), name);
+    EXPECT_EQ(list->columnWidth(3), fitted);
+
+    // The user drags the date's right divider 40 pixels to the left.
+    QHeaderView* header = list->header();
+    const int divider = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider, y));
+    QTest::mouseMove(header->viewport(), QPoint(divider - 20, y));
+    QTest::mouseMove(header->viewport(), QPoint(divider - 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider - 40, y));
+    const int dragged = list->columnWidth(3);
+    EXPECT_LT(dragged, fitted);
+    list->resize(700, 300);
+    FillArchiveRows(*list, 2);
+    list->FlushRows();
+    EXPECT_EQ(list->columnWidth(3), dragged);
+
+    // Emptied and filled again, the list fits anew.
+    list->clear();
+    FillArchiveRows(*list, 2);
+    list->FlushRows();
+    EXPECT_EQ(list->columnWidth(3), fitted);
+}
+
 // Rows added while messages are pumped reach the view in batches, not one signal a row, and
 // all of them are there once the rows are read back or the batch's timer has run.
 TEST(ExtlistView, RowsAddedInABurstReachTheViewInBatches)

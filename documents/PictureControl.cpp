@@ -73,6 +73,12 @@ void TImage::SetCenter(bool on)
     update();
 }
 
+void TImage::SetStretch(bool on)
+{
+    stretch_ = on;
+    update();
+}
+
 QSize TImage::PictureSize() const
 {
     switch (format_) {
@@ -279,6 +285,12 @@ void TImage::paintEvent(QPaintEvent*)
     if (size.isEmpty())
         return;
     QPainter painter(this);
+    if (stretch_) {
+        // Smoothed: a screen shrunk to a page stays readable.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        DrawPicture(painter, QRectF(rect()));
+        return;
+    }
     QPoint at(0, 0);
     if (center_)
         at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);

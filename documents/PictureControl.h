@@ -22,6 +22,10 @@ public:
 public:  // properties
     bool Center() const { return center_; }
     void SetCenter(bool on);
+    // Drawn stretched into the control's rectangle, so that all of a picture larger than the
+    // control is seen; only the drawing changes, the picture keeps its own pixels.
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool on);
     TPictureFormat Format() const { return format_; }
     // The bytes of the loaded file; empty for a picture the program set or pasted.
     const QByteArray& OriginalBytes() const { return original_; }
@@ -75,4 +79,5 @@ private:
     QImage bitmap_;      // bitmap and icon pictures
     TWmfFile metafile_;  // records point into original_, which is never written to
     bool center_ = true;
+    bool stretch_ = false;
 };

@@ -55,6 +55,35 @@ TEST(TImage, ShowsBitmapAndKeepsItsBytes)
     EXPECT_EQ(ViewsFileBytes(saved), ViewsFileBytes(ViewsFixture("halves.bmp")));
 }
 
+TEST(TImage, StretchShowsAllOfALargerPictureAndKeepsItsPixels)
+{
+    // A grey picture three times the control's size with a square of its own colour in each
+    // corner.
+    QImage picture(300, 240, QImage::Format_RGB32);
+    picture.fill(qRgb(128, 128, 128));
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool left = x < 30, right = x >= 270, top = y < 30, bottom = y >= 210;
+            if ((left || right) && (top || bottom))
+                picture.setPixel(x, y, colours[(right ? 1 : 0) + (bottom ? 2 : 0)]);
+        }
+    TImage image;
+    image.SetBitmap(picture);
+    image.SetStretch(true);
+    EXPECT_TRUE(image.Stretch());
+    const QImage shot = Grab(image, QSize(100, 80));
+    const std::pair<QPoint, QRgb> corners[] = {
+        {{2, 2}, colours[0]}, {{97, 2}, colours[1]}, {{2, 77}, colours[2]}, {{97, 77}, colours[3]}};
+    for (const auto& [at, colour] : corners) {
+        SCOPED_TRACE(at.x() * 1000 + at.y());
+        EXPECT_EQ(shot.pixel(at), colour);
+    }
+    // Only the drawing is stretched: the picture is the one set.
+    EXPECT_EQ(image.PictureSize(), QSize(300, 240));
+    EXPECT_EQ(image.ToImage(), picture);
+}
+
 TEST(TImage, IconShowsItsDesktopSize)
 {
     TImage image;

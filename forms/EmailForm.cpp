@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QShowEvent>
 
 #include <memory>
 
@@ -99,7 +100,10 @@ TEmailForm::~TEmailForm() = default;
 void TEmailForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    RunGuarded([this] { FormShow(); });
+    // Once, when the dialog opens: coming back from minimised (or from "show desktop") must not
+    // put the defaults over what the user typed, nor list the file again.
+    if (!event->spontaneous())
+        RunGuarded([this] { FormShow(); });
 }
 
 void TEmailForm::FormShow()

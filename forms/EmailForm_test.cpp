@@ -126,6 +126,24 @@ TEST_F(EmailFormTest, ShowsTheInitialFileAndTheProductNameByDefault)
     EXPECT_NE(form.findChild<TEmail*>(QStringLiteral("Email1")), nullptr);
 }
 
+TEST_F(EmailFormTest, ComingBackFromMinimisedKeepsWhatWasTyped)
+{
+    TEmailForm& form = Form(file_);
+    Find<QLineEdit>("Edit1")->setText(QStringLiteral("friend@example.org"));
+    Find<QLineEdit>("Edit2")->setText(QStringLiteral("The report"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // As the window manager minimises and restores it (also "show desktop").
+        form.setWindowState(Qt::WindowMinimized);
+        form.setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(Listed(), QStringList{file_});
+        EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), QStringLiteral("friend@example.org"));
+        EXPECT_EQ(Find<QLineEdit>("Edit2")->text(), QStringLiteral("The report"));
+    }
+}
+
 TEST_F(EmailFormTest, StoredDefaultsFillRecipientAndSubject)
 {
     WriteEmailSetting("DefaultRecip", QStringLiteral("desk@example.org"));

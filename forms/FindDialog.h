@@ -3,8 +3,18 @@
 // direction (down at start). It stays open beside the main window; each "Find Next" fires Find.
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <memory>
+
+// Where a window whose frame has the given size goes beside the frame of another window, all
+// of it on the screen (the screen's available rectangle): right of the other frame, else left
+// of it, else below it, each lined up with the other frame's top or left edge. With room on none
+// of those sides it goes into the screen's bottom-right corner, over the part of the other
+// window a reader reaches last.
+QPoint PlaceBesideFrame(const QRect& frame, const QSize& size, const QRect& screen);
 
 namespace Ui {
 class TFindDialog;
@@ -23,12 +33,16 @@ public:
     bool WholeWord() const;
     bool Down() const;
 
-    // Shows the dialog, or brings it to the front when it is open; returns at once.
+    // Shows the dialog beside its owner's frame (PlaceBesideFrame), so that it never covers the
+    // matches it selects, or brings it to the front, where the user left it, when it is open;
+    // returns at once.
     void Execute();
 
 signals:
     void Find();
 
 private:
+    void PlaceBesideOwner();
+
     std::unique_ptr<Ui::TFindDialog> ui;
 };

@@ -415,6 +415,9 @@ TSearchPanels::TSearchPanels(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->ListView1->setItemDelegateForColumn(3, right);
     ui->ExtlistView1->setItemDelegateForColumn(1, right);
     ui->ExtlistView1->setItemDelegateForColumn(2, right);
+    // Before the first search the headers show whole; the rows fit the columns again.
+    for (TExtlistView* list : {ui->ListView1, ui->ListView2, ui->ExtlistView1})
+        list->FitColumns();
     struct TFilter {
         const char* text;
         const char* mask;
@@ -437,7 +440,7 @@ TSearchPanels::TSearchPanels(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->ListBox1->hide();
     ui->ListBox2->SetDrawItem(
         [this](QPainter& painter, const QRect& rect, int index, bool) { ListBox2DrawItem(painter, rect, index); });
-    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    // No glyph yet: the button takes its Yes kind when the first search ends.
     ConnectHandlers();
     PageControl2Change();
     for (QWidget* child : findChildren<QWidget*>())

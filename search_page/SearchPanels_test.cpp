@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -47,6 +50,60 @@ TEST_F(SearchPanelsTest, PanelsStartAsTheLayoutSays)
     EXPECT_FALSE(Find<TSearchListBox>("ListBox3")->isVisibleTo(&panels_));
     EXPECT_TRUE(Find<TExtlistView>("ListView2")->isVisibleTo(&panels_));
     EXPECT_EQ(Find<TExtlistView>("ListView1")->HeaderText(1), "Position");
+}
+
+TEST_F(SearchPanelsTest, TheStartButtonGetsItsYesGlyphAfterTheFirstSearch)
+{
+    auto* button = Find<QPushButton>("BitBtn2");
+    EXPECT_TRUE(button->icon().isNull());
+    StartOn(spFileFind, RootText());
+    EXPECT_EQ(button->text(), "&Start Searching");
+    EXPECT_FALSE(button->icon().isNull());
+}
+
+TEST_F(SearchPanelsTest, TheBeforeDateLinesUpWithTheAfterDate)
+{
+    Find<QTabWidget>("PageControl2")->setCurrentIndex(spSearchCriteria);
+    QCoreApplication::processEvents();
+    auto* group = Find<QWidget>("GroupBox1");
+    const auto left = [group](QWidget* widget) { return widget->mapTo(group, QPoint(0, 0)).x(); };
+    const std::pair<const char*, const char*> pairs[] = {
+        {"SpinButton3", "SpinButton4"}, {"Edit5", "Edit6"}, {"SpinButton1", "SpinButton2"}};
+    for (const auto& [after, before] : pairs) {
+        SCOPED_TRACE(after);
+        QWidget* a = Find<QWidget>(after);
+        QWidget* b = Find<QWidget>(before);
+        EXPECT_EQ(left(a), left(b));
+        EXPECT_EQ(a->width(), b->width());
+        EXPECT_LT(a->mapTo(group, QPoint(0, 0)).y(), b->mapTo(group, QPoint(0, 0)).y());
+    }
+}
+
+TEST_F(SearchPanelsTest, AFilledResultListShowsItsHeadersSizesAndDatesWhole)
+{
+    ASSERT_EQ(std::system(("cd '" + Root() + "' && zip -q pack.zip one.txt two.TXT").c_str()), 0);
+    panels_.resize(900, 500);
+    TExtlistView* view = Find<TExtlistView>("ExtlistView1");
+    // Before any search, the empty list's headers show whole.
+    Find<QTabWidget>("PageControl2")->setCurrentIndex(spZipSearch);
+    QCoreApplication::processEvents();
+    for (int column = 0; column < 5; ++column)
+        EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance(view->HeaderText(column))) << column;
+    StartOn(spZipSearch, RootText());
+    ASSERT_EQ(view->RowCount(), 2);
+    QTRY_COMPARE(view->model()->rowCount(), 2);
+    const QFontMetrics metrics = view->fontMetrics();
+    int total = 0;
+    for (int column = 0; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        total += view->columnWidth(column);
+        EXPECT_GT(view->columnWidth(column), metrics.horizontalAdvance(view->HeaderText(column)));
+        if (column == 0 || column == 4)
+            continue;
+        for (int row = 0; row < view->RowCount(); ++row)
+            EXPECT_GT(view->columnWidth(column), metrics.horizontalAdvance(view->SubItem(row, column - 1)));
+    }
+    EXPECT_LE(total, view->viewport()->width());
 }
 
 TEST_F(SearchPanelsTest, TabChangesChooserAndCountsFollowTheTab)
