@@ -5,19 +5,110 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 using TWide = unsigned __int128;  // done × 100 cannot overflow it for any 64-bit size
 
+// Six-bit values of whole triples, from the front, as characters of table; count characters.
+void PutSextets(const std::uint8_t* bytes, std::size_t characters, std::string_view table, char* out)
+{
+    for (std::size_t i = 0; i < characters; i += 4, bytes += 3) {
+        const std::uint32_t v = (std::uint32_t{bytes[0]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[2];
+        out[i] = table[(v >> 18) & 63];
+        out[i + 1] = table[(v >> 12) & 63];
+        out[i + 2] = table[(v >> 6) & 63];
+        out[i + 3] = table[v & 63];
+    }
+}
+
+enum class TSextetTable { Base64, Uu };
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four triples at a time with SSSE3: the twelve bytes are spread so that each 32-bit lane holds
+// one triple's four six-bit values, which then become characters by arithmetic instead of four
+// table look-ups. Every x86-64 processor of the last fifteen years has SSSE3; the others take
+// the plain loop. Reads 16 bytes from bytes for each 12 it encodes.
+__attribute__((target("ssse3"))) void PutFullSextetsSsse3(const std::uint8_t* bytes, std::size_t blocks,
+                                                          TSextetTable table, char* out)
+{
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    for (std::size_t b = 0; b < blocks; ++b, bytes += 12, out += 16) {
+        const __m128i in = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), spread);
+        const __m128i high = _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i low = _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i values = _mm_or_si128(high, low);
+        __m128i chars;
+        if (table == TSextetTable::Uu) {
+            // 32 + v, and the backtick (96) for 0.
+            const __m128i zero = _mm_cmpeq_epi8(values, _mm_setzero_si128());
+            chars = _mm_add_epi8(_mm_add_epi8(values, _mm_set1_epi8(32)), _mm_and_si128(zero, _mm_set1_epi8(64)));
+        } else {
+            // The distance from v to its character, by range: A-Z, a-z, 0-9, "+", "/".
+            __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+            const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
+            range = _mm_or_si128(range, _mm_and_si128(upper, _mm_set1_epi8(13)));
+            const __m128i offsets =
+                _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                              '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+            chars = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), values);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
+    }
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// The characters of a whole group of groupBytes (a multiple of 3) into out, exactly
+// groupBytes / 3 * 4 of them. bytes has 16 bytes of room past the group's start for every 12.
+void PutFullGroup(const std::uint8_t* bytes, std::size_t groupBytes, TSextetTable table, char* out)
+{
+    const std::string_view characters = table == TSextetTable::Uu ? TUUCode::Table : TBase64::Table;
+    std::size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasSsse3()) {
+        // The last load of 16 bytes must stay inside the group.
+        const std::size_t blocks = (groupBytes - 4) / 12;
+        PutFullSextetsSsse3(bytes, blocks, table, out);
+        done = blocks * 12;
+    }
+#endif
+    PutSextets(bytes + done, (groupBytes - done) / 3 * 4, characters, out + done / 3 * 4);
+}
+
+// Where the percentage of done out of total can first differ from percent, done counting up:
+// a conservative bound (the rounding to the nearest counts from the half below), so that the
+// percentage is computed again only when it may have changed, not after every group.
+std::int64_t NextPercentStep(int percent, std::int64_t total, bool nearest)
+{
+    if (percent >= 100 || total <= 0)
+        return INT64_MAX;
+    const TWide from = nearest ? TWide(2 * percent + 1) * TWide(total) : TWide(percent + 1) * TWide(total) * 2;
+    return static_cast<std::int64_t>((from + 199) / 200);
+}
+
 // The shared loop of the two group encoders: a group a line, progress after each, the message
-// pump after each, and the closing steps also when a read throws.
+// pump after each, and the closing steps also when a read throws. The lines go into one block
+// of exactly the size the stream's length gives.
 template <class TEncoder>
 void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& output,
-                  int (*percent)(std::int64_t, std::int64_t))
+                  int (*percent)(std::int64_t, std::int64_t), bool nearest)
 {
     constexpr std::size_t group = TEncoder::kGroupBytes;
+    constexpr std::size_t fullLine = TEncoder::kFullLineLength;
+    constexpr TSextetTable table = std::is_same_v<TEncoder, TUUCode> ? TSextetTable::Uu : TSextetTable::Base64;
     if (encoder.OnStart)
         encoder.OnStart();
     output.clear();
@@ -34,19 +125,28 @@ void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& outp
     };
     try {
         TMailSourceReader reader(stream);
-        if (stream.size > 0) {
-            const auto groups = static_cast<std::size_t>(stream.size) / group + 1;
-            output.Reserve(groups * (TEncoder::kLineCapacity + 1), groups);
-        }
-        std::array<std::uint8_t, group + 3> bytes{};  // room for the zero bits of a last triple
+        output.Reserve(TEncoder::EncodedBytes(stream.size));
+        std::array<std::uint8_t, group + 16> bytes{};  // room for the wide loads and a last triple
+        std::int64_t recount = 0;                      // where the percentage is next computed
         std::size_t n = 0;
         do {
             n = reader.Read(bytes.data(), group);
-            if (n < group)
+            if (n == group) {
+                char* line = output.BeginLine(fullLine);
+                if constexpr (table == TSextetTable::Uu) {
+                    *line++ = TUUCode::Table[group];
+                }
+                PutFullGroup(bytes.data(), group, table, line);
+                output.CommitLine(fullLine);
+            } else {
                 std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end(), std::uint8_t{0});
-            char* line = output.BeginLine(TEncoder::kLineCapacity);
-            output.CommitLine(TEncoder::EncodeGroupInto(bytes.data(), n, line));
-            encoder.Progress = percent(reader.BytesRead(), stream.size);
+                char line[TEncoder::kLineCapacity];
+                output.push_back(std::string_view(line, TEncoder::EncodeGroupInto(bytes.data(), n, line)));
+            }
+            if (reader.BytesRead() >= recount || n < group) {
+                encoder.Progress = percent(reader.BytesRead(), stream.size);
+                recount = NextPercentStep(encoder.Progress, stream.size, nearest);
+            }
             if (encoder.ProgressStep != 0 && encoder.Progress % encoder.ProgressStep == 0 && encoder.OnProgress)
                 encoder.OnProgress();
             encoder.Pump();
@@ -56,18 +156,6 @@ void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& outp
         throw;
     }
     finish();
-}
-
-// Six-bit values of whole triples, from the front, as characters of table; count characters.
-void PutSextets(const std::uint8_t* bytes, std::size_t characters, std::string_view table, char* out)
-{
-    for (std::size_t i = 0; i < characters; i += 4, bytes += 3) {
-        const std::uint32_t v = (std::uint32_t{bytes[0]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[2];
-        out[i] = table[(v >> 18) & 63];
-        out[i + 1] = table[(v >> 12) & 63];
-        out[i + 2] = table[(v >> 6) & 63];
-        out[i + 3] = table[v & 63];
-    }
 }
 
 // Which bytes quoted-printable writes as =XX: the controls, "=" and everything from 128 up.
@@ -180,14 +268,28 @@ std::string TBase64::EncodeGroup(const std::uint8_t* group, std::size_t count) c
     return std::string(line, EncodeGroupInto(group, count, line));
 }
 
+std::size_t TUUCode::EncodedBytes(std::int64_t streamSize)
+{
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(streamSize, 0));
+    const std::size_t rest = size % kGroupBytes;
+    return size / kGroupBytes * (kFullLineLength + 1) + (rest == 0 ? 2 : rest * 4 / 3 + 2) + 1;
+}
+
+std::size_t TBase64::EncodedBytes(std::int64_t streamSize)
+{
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(streamSize, 0));
+    const std::size_t rest = size % kGroupBytes;
+    return size / kGroupBytes * (kFullLineLength + 1) + (rest + 2) / 3 * 4 + 1;
+}
+
 void TUUCode::Encode()
 {
-    EncodeGroups(*this, Stream, Output, &MailPercentDown);
+    EncodeGroups(*this, Stream, Output, &MailPercentDown, false);
 }
 
 void TBase64::Encode()
 {
-    EncodeGroups(*this, Stream, Output, &MailPercentNearest);
+    EncodeGroups(*this, Stream, Output, &MailPercentNearest, true);
 }
 
 std::string TQuotedPrintable::EscapeLine(std::string_view line, bool softBreak)

@@ -81,6 +81,9 @@ public:
     // The same line into out (room for kLineCapacity); returns its length.
     static std::size_t EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out);
     static constexpr std::size_t kLineCapacity = 65;
+    static constexpr std::size_t kFullLineLength = 61;
+    // The bytes of all lines of a stream of this size, each with its LF.
+    static std::size_t EncodedBytes(std::int64_t streamSize);
 
     TNotifyEvent OnProgress, OnStart, OnEnd;
     TMailPump Pump;
@@ -105,6 +108,8 @@ public:
     std::string EncodeGroup(const std::uint8_t* group, std::size_t count) const;
     static std::size_t EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out);
     static constexpr std::size_t kLineCapacity = 80;
+    static constexpr std::size_t kFullLineLength = 76;
+    static std::size_t EncodedBytes(std::int64_t streamSize);
 
     TNotifyEvent OnProgress, OnStart, OnEnd;
     TMailPump Pump;

@@ -1,8 +1,12 @@
 #pragma once
 // The encoders' output: a list of text lines kept in one buffer, each line followed by LF, so
-// that a large attachment costs one growing block (on huge pages once it is large) instead of
-// an allocation per line. Lines are read as string views into it, valid until the list
-// changes. No Qt here.
+// that a large attachment costs one block (on huge pages once it is large) instead of an
+// allocation per line. An encoder that knows its output's size from its input's reserves the
+// block once, exactly. Lines are read as string views into it, valid until the list changes.
+//
+// Where each line ends costs nothing for a run of lines of one length at the front (all but the
+// last of a base64 or uuencode attachment): their places follow from their index. Only the
+// lines after that run keep their end offsets. No Qt here.
 
 #include <cstddef>
 #include <cstring>
@@ -26,11 +30,14 @@ public:
     TMailLines(TMailLines&& other) noexcept;
     TMailLines& operator=(TMailLines&& other) noexcept;
 
-    std::size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
+    std::size_t size() const { return uniformCount_ + ends_.size(); }
+    bool empty() const { return size() == 0; }
     std::string_view operator[](std::size_t index) const
     {
-        const std::size_t start = index == 0 ? 0 : ends_[index - 1] + 1;
+        if (index < uniformCount_)
+            return std::string_view(data_ + index * (uniformLength_ + 1), uniformLength_);
+        index -= uniformCount_;
+        const std::size_t start = index == 0 ? uniformCount_ * (uniformLength_ + 1) : ends_[index - 1] + 1;
         return std::string_view(data_ + start, ends_[index] - start);
     }
     std::string_view back() const { return (*this)[size() - 1]; }
@@ -51,18 +58,28 @@ public:
     }
     void CommitLine(std::size_t length)
     {
+        if (ends_.empty() && (uniformCount_ == 0 || length == uniformLength_)) {
+            uniformLength_ = length;
+            ++uniformCount_;
+        } else {
+            ends_.push_back(size_ + length);
+        }
         size_ += length;
-        ends_.push_back(size_);
         data_[size_++] = '\n';
     }
     void pop_back()
     {
-        ends_.pop_back();
-        size_ = ends_.empty() ? 0 : ends_.back() + 1;
+        if (!ends_.empty())
+            ends_.pop_back();
+        else
+            --uniformCount_;
+        size_ = !ends_.empty() ? ends_.back() + 1 : uniformCount_ * (uniformLength_ + 1);
     }
     void clear()
     {
         size_ = 0;
+        uniformCount_ = 0;
+        uniformLength_ = 0;
         ends_.clear();
     }
     void Append(const TMailLines& other)
@@ -70,14 +87,19 @@ public:
         for (std::size_t i = 0; i < other.size(); ++i)
             push_back(other[i]);
     }
-    void Reserve(std::size_t bytes, std::size_t lines)
+    // Room for bytes in all (the lines with their LFs), in one block of exactly that size when
+    // the list has less; lines: how many lines past a run of one length to expect.
+    void Reserve(std::size_t bytes, std::size_t lines = 0)
     {
         if (bytes > capacity_)
-            Grow(bytes);
+            Resize(bytes);
         ends_.reserve(lines);
     }
     // All lines, each followed by LF.
     std::string_view Text() const { return {data_, size_}; }
+    // The bytes the block holds, and how many blocks this list has taken so far.
+    std::size_t Capacity() const { return capacity_; }
+    std::size_t BlocksTaken() const { return blocksTaken_; }
 
     class TIterator {
     public:
@@ -100,17 +122,28 @@ public:
 
     friend bool operator==(const TMailLines& a, const TMailLines& b)
     {
-        return a.ends_ == b.ends_ && a.Text() == b.Text();
+        if (a.size() != b.size() || a.Text() != b.Text())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].size() != b[i].size())
+                return false;
+        return true;
     }
 
 private:
-    // At least capacity bytes, keeping what is there.
+    // At least capacity bytes, keeping what is there: doubling, so that lines added one by one
+    // cost copies of about the list's final size.
     void Grow(std::size_t capacity);
+    // A block of exactly capacity bytes, keeping what is there.
+    void Resize(std::size_t capacity);
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    std::vector<std::size_t> ends_;  // the offset of each line's LF
+    std::size_t blocksTaken_ = 0;
+    std::size_t uniformLength_ = 0;  // the lines of the run at the front
+    std::size_t uniformCount_ = 0;
+    std::vector<std::size_t> ends_;  // the offset of the LF of each line after that run
 };
 
 // For test failure messages.
