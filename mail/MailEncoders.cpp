@@ -168,6 +168,9 @@ constexpr std::array<bool, 256> MakeEscapeTable()
 }
 constexpr std::array<bool, 256> kEscaped = MakeEscapeTable();
 
+// What the wide escaper may read past a line's end and write past 3 bytes a byte of it.
+constexpr std::size_t kEscapeSlack = 32;
+
 // Escapes line into out (room for 3 bytes a byte + 1); with softBreak a "=" follows unescaped.
 std::size_t EscapeInto(std::string_view line, bool softBreak, char* out)
 {
@@ -213,6 +216,88 @@ std::size_t EscapeInto(std::string_view line, bool softBreak, char* out)
     if (softBreak)
         *p++ = '=';
     return static_cast<std::size_t>(p - out);
+}
+
+#if defined(__SSE2__)
+// The same, sixteen bytes at a time, for a line that may be read kEscapeSlack bytes past its
+// end into an out that has kEscapeSlack bytes of room past 3 bytes a byte + 1. Each block is
+// tested at once; its clean runs are copied whole between the escapes it holds, so text with
+// many escapes (every accented letter of Latin-1 text) costs a few instructions an escape.
+std::size_t EscapeIntoPadded(std::string_view line, bool softBreak, char* out)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char* s = line.data();
+    const std::size_t n = line.size();
+    char* p = out;
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i equals = _mm_set1_epi8('=');
+    for (std::size_t i = 0; i < n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Below 32 as signed bytes: the controls and everything from 128 up.
+        unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, equals))));
+        const std::size_t take = std::min<std::size_t>(16, n - i);
+        mask &= (1u << take) - 1;
+        std::size_t from = 0;
+        while (mask != 0) {
+            const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + from)));
+            p += k - from;
+            const auto b = static_cast<std::uint8_t>(s[i + k]);
+            p[0] = '=';
+            p[1] = kHex[b >> 4];
+            p[2] = kHex[b & 15];
+            p += 3;
+            from = k + 1;
+            mask &= mask - 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + from)));
+        p += take - from;
+    }
+    if (softBreak)
+        *p++ = '=';
+    return static_cast<std::size_t>(p - out);
+}
+#else
+std::size_t EscapeIntoPadded(std::string_view line, bool softBreak, char* out)
+{
+    return EscapeInto(line, softBreak, out);
+}
+#endif
+
+// The lines of one paragraph appended to lines; padded: the paragraph may be read kEscapeSlack
+// bytes past its end.
+void AppendParagraphLines(std::string_view paragraph, std::size_t width, TMailLines& lines, bool padded)
+{
+    if (width == 0)
+        width = 1;  // every piece must take at least one byte
+    const auto escape = [&](std::string_view piece, bool soft) {
+        if (padded)
+            lines.CommitLine(EscapeIntoPadded(piece, soft, lines.BeginLine(piece.size() * 3 + 1 + kEscapeSlack)));
+        else
+            lines.CommitLine(EscapeInto(piece, soft, lines.BeginLine(piece.size() * 3 + 1)));
+    };
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t left = paragraph.size() - start;
+        if (left < width) {
+            escape(paragraph.substr(start), false);
+            return;
+        }
+        // The blank nearest to the width, offset width included (it is the first byte past
+        // the piece), starts the next piece; without one the piece is cut hard.
+        std::size_t piece = width;
+        for (std::size_t k = width; k >= 1; --k) {
+            if (start + k < paragraph.size() && paragraph[start + k] == ' ') {
+                piece = k;
+                break;
+            }
+        }
+        escape(paragraph.substr(start, piece), true);
+        start += piece;
+    }
 }
 
 }  // namespace
@@ -303,28 +388,7 @@ std::string TQuotedPrintable::EscapeLine(std::string_view line, bool softBreak)
 
 void TQuotedPrintable::AppendParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines)
 {
-    if (width == 0)
-        width = 1;  // every piece must take at least one byte
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t left = paragraph.size() - start;
-        if (left < width) {
-            const std::string_view piece = paragraph.substr(start);
-            lines.CommitLine(EscapeInto(piece, false, lines.BeginLine(piece.size() * 3)));
-            return;
-        }
-        // The blank nearest to the width, offset width included (it is the first byte past
-        // the piece), starts the next piece; without one the piece is cut hard.
-        std::size_t piece = width;
-        for (std::size_t k = width; k >= 1; --k) {
-            if (start + k < paragraph.size() && paragraph[start + k] == ' ') {
-                piece = k;
-                break;
-            }
-        }
-        lines.CommitLine(EscapeInto(paragraph.substr(start, piece), true, lines.BeginLine(piece * 3 + 1)));
-        start += piece;
-    }
+    AppendParagraphLines(paragraph, width, lines, false);
 }
 
 void TQuotedPrintable::BreakParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines)
@@ -338,8 +402,9 @@ void TQuotedPrintable::Encode()
     // Byte by byte in effect: runs without a line end are taken at once from the read-ahead,
     // the pump counted once per byte all the same.
     TMailSourceReader reader(Stream);
+    // The paragraph buffer, with room for the escaper's wide reads past its end.
     std::string paragraph;
-    paragraph.reserve(kParagraphBytes);
+    paragraph.reserve(kParagraphBytes + kEscapeSlack);
     if (Stream.size > 0 && Output.empty()) {
         // Room for three bytes a byte and the line ends: only the pages written are ever
         // touched, so the unused rest costs nothing, and the block never has to be copied.
@@ -384,6 +449,8 @@ void TQuotedPrintable::Encode()
             }
             break;
         }
-        AppendParagraph(paragraph, kWidth, Output);
+        const std::size_t length = paragraph.size();
+        paragraph.resize(length + kEscapeSlack);
+        AppendParagraphLines(std::string_view(paragraph).substr(0, length), kWidth, Output, true);
     } while (!reader.AtEnd() && !Canceled);
 }
