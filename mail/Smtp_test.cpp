@@ -865,13 +865,18 @@ TEST_F(Smtp, AttachmentLinesAreSentWithoutACopy)
     smtp->Body = {QStringLiteral("One file.")};
     smtp->Attachments = {WriteAttachment("big.bin", binary)};
     const std::size_t before = HeapBytesInUse();
+    if (before == 0)
+        GTEST_SKIP() << "this allocator gives no figures (a sanitizer's)";
     std::size_t whileSending = 0;
+    bool sending = false;
     smtp->OnStatusChange = [&] {
-        if (smtp->Status() == ssAttachments)
+        if (smtp->Status() == ssAttachments) {
+            sending = true;
             whileSending = HeapBytesInUse();
+        }
     };
     ASSERT_EQ(SendError(*smtp), "sent");
-    ASSERT_GT(whileSending, 0u);
+    ASSERT_TRUE(sending);
     EXPECT_LT(whileSending > before ? whileSending - before : 0, encoded / 4) << "heap before " << before;
 }
 
