@@ -104,6 +104,50 @@ TEST(MailEncoders, FullGroupsEndWithTheLineOfTheEmptyRead)
     EXPECT_EQ(short44[0][0], 'L');
 }
 
+TEST(MailEncoders, GroupEncodersTakeOneBlockOfExactlyTheirLines)
+{
+    for (std::size_t size : kSizes) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> data = RandomBytes(size, 9);
+        const TMailLines b64 = EncodeAll<TBase64>(data);
+        EXPECT_EQ(b64.BlocksTaken(), 1u);
+        EXPECT_EQ(b64.Capacity(), b64.Text().size());
+        EXPECT_EQ(TBase64::EncodedBytes(static_cast<std::int64_t>(size)), b64.Text().size());
+        const TMailLines uu = EncodeAll<TUUCode>(data);
+        EXPECT_EQ(uu.BlocksTaken(), 1u);
+        EXPECT_EQ(uu.Capacity(), uu.Text().size());
+    }
+    // Quoted-printable cannot know its size ahead; it reserves once from the input's length.
+    const TMailLines qp = EncodeAll<TQuotedPrintable>(RandomBytes(100003, 10));
+    EXPECT_EQ(qp.BlocksTaken(), 1u);
+}
+
+TEST(MailEncoders, LinesOfOneLengthAndOthersMixed)
+{
+    TMailLines lines;
+    const std::vector<std::string> added = {"abc", "def", "ghi", "", "jk", "lmn", "opqrs"};
+    for (const std::string& line : added)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        EXPECT_EQ(lines[i], added[i]) << i;
+    EXPECT_EQ(lines.Text(), "abc\ndef\nghi\n\njk\nlmn\nopqrs\n");
+    std::vector<std::string> seen;
+    for (std::string_view line : lines)
+        seen.emplace_back(line);
+    EXPECT_EQ(seen, added);
+    for (std::size_t left = added.size(); left > 0; --left) {
+        lines.pop_back();
+        EXPECT_EQ(lines.size(), left - 1);
+        EXPECT_EQ(lines, TMailLines(lines));
+    }
+    EXPECT_TRUE(lines.empty());
+    lines.push_back("xy");
+    lines.push_back("z");
+    EXPECT_EQ(lines, (TMailLines{"xy", "z"}));
+    EXPECT_NE(lines, (TMailLines{"x", "yz"}));
+}
+
 TEST(MailEncoders, Base64MatchesCoreutils)
 {
     for (std::size_t size : kSizes) {
