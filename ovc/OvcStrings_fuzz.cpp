@@ -47,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string up = pattern;
         CharUpperBuffA(up.data(), up.size());
         BmhMakeSkipTable(up.data(), up.size(), table);
-        if (BmhSearchUpper(line.data(), line.size(), table, up.data(), up.size()) < 0)
+        const std::ptrdiff_t upper = BmhSearchUpper(line.data(), line.size(), table, up.data(), up.size());
+        if (upper < 0)
+            std::abort();
+        TUpperPattern prepared;
+        PrepareUpperPattern(up.data(), up.size(), prepared);
+        if (SearchUpper(line.data(), line.size(), prepared) != upper)
             std::abort();
     }
     return 0;

@@ -58,11 +58,11 @@ bool TOvcBaseViewer::SearchText(std::string_view text, TViewerSearchOptions opti
     }
     if (!matchCase)
         CharUpperBuffA(pattern.data(), pattern.size());
-    TBmhSkipTable table;
-    BmhMakeSkipTable(pattern.data(), pattern.size(), table);
+    TUpperPattern upper;
+    PrepareUpperPattern(pattern.data(), pattern.size(), upper);
+    const TBmhSkipTable& table = upper.table;
     const auto find = [&](const char* buf, std::size_t n) {
-        return matchCase ? BmhSearch(buf, n, table, pattern.data(), pattern.size())
-                         : BmhSearchUpper(buf, n, table, pattern.data(), pattern.size());
+        return matchCase ? BmhSearch(buf, n, table, pattern.data(), pattern.size()) : SearchUpper(buf, n, upper);
     };
     const int patLen = static_cast<int>(pattern.size());
 
