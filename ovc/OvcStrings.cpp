@@ -180,17 +180,27 @@ std::ptrdiff_t SearchUpper(const char* buf, std::size_t bufLen, const TUpperPatt
     const __m128i first1 = _mm_set1_epi8(static_cast<char>(p.firstCases[1]));
     const __m128i last0 = _mm_set1_epi8(static_cast<char>(p.lastCases[0]));
     const __m128i last1 = _mm_set1_epi8(static_cast<char>(p.lastCases[1]));
-    // Sixteen places at a time, while their last characters lie inside the buffer.
-    for (; at + 16 <= places; at += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + at));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + at + len - 1));
+    const auto block = [&](std::size_t from, unsigned mask) -> std::ptrdiff_t {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from + len - 1));
         const __m128i ends = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first0), _mm_cmpeq_epi8(a, first1)),
                                            _mm_or_si128(_mm_cmpeq_epi8(b, last0), _mm_cmpeq_epi8(b, last1)));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends)); mask != 0; mask &= mask - 1) {
-            const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(mask));
+        for (mask &= static_cast<unsigned>(_mm_movemask_epi8(ends)); mask != 0; mask &= mask - 1) {
+            const std::size_t place = from + static_cast<std::size_t>(__builtin_ctz(mask));
             if (rest(place))
                 return static_cast<std::ptrdiff_t>(place);
         }
+        return -1;
+    };
+    // Sixteen places at a time, while their last characters lie inside the buffer; the last
+    // sixteen places overlap the ones already tested, which are masked out.
+    if (places >= 16) {
+        for (; at + 16 <= places; at += 16)
+            if (const std::ptrdiff_t found = block(at, 0xFFFF); found >= 0)
+                return found;
+        if (at < places)
+            return block(places - 16, (0xFFFFu << (at - (places - 16))) & 0xFFFF);
+        return -1;
     }
 #endif
     const char firstUpper = p.pattern[0];
