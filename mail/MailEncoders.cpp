@@ -223,9 +223,19 @@ std::size_t EscapeInto(std::string_view line, bool softBreak, char* out)
 // end into an out that has kEscapeSlack bytes of room past 3 bytes a byte + 1. Each block is
 // tested at once; its clean runs are copied whole between the escapes it holds, so text with
 // many escapes (every accented letter of Latin-1 text) costs a few instructions an escape.
+// Each byte's escape, "=" and two hexadecimal digits, as the first three bytes of four.
+constexpr std::array<std::array<char, 4>, 256> MakeEscapes()
+{
+    constexpr char hex[] = "0123456789ABCDEF";
+    std::array<std::array<char, 4>, 256> escapes{};
+    for (int b = 0; b < 256; ++b)
+        escapes[b] = {'=', hex[b >> 4], hex[b & 15], 0};
+    return escapes;
+}
+constexpr std::array<std::array<char, 4>, 256> kEscapes = MakeEscapes();
+
 std::size_t EscapeIntoPadded(std::string_view line, bool softBreak, char* out)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     const char* s = line.data();
     const std::size_t n = line.size();
     char* p = out;
@@ -244,10 +254,8 @@ std::size_t EscapeIntoPadded(std::string_view line, bool softBreak, char* out)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + from)));
             p += k - from;
-            const auto b = static_cast<std::uint8_t>(s[i + k]);
-            p[0] = '=';
-            p[1] = kHex[b >> 4];
-            p[2] = kHex[b & 15];
+            // Four bytes in one store; the fourth is overwritten by what follows.
+            std::memcpy(p, kEscapes[static_cast<std::uint8_t>(s[i + k])].data(), 4);
             p += 3;
             from = k + 1;
             mask &= mask - 1;
@@ -266,6 +274,27 @@ std::size_t EscapeIntoPadded(std::string_view line, bool softBreak, char* out)
     return EscapeInto(line, softBreak, out);
 }
 #endif
+
+// The offset of the first CR or LF in text, or its length; text may be read 16 bytes past its
+// end (the reader's slack).
+std::size_t LineEndIn(std::string_view text)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (std::size_t i = 0; i < text.size(); i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
+        if (mask != 0)
+            return std::min(text.size(), i + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+    return text.size();
+#else
+    const std::size_t end = text.find_first_of("\r\n");
+    return end == std::string_view::npos ? text.size() : end;
+#endif
+}
 
 // The lines of one paragraph appended to lines; padded: the paragraph may be read kEscapeSlack
 // bytes past its end.
@@ -411,19 +440,34 @@ void TQuotedPrintable::Encode()
         const auto size = static_cast<std::size_t>(Stream.size);
         Output.Reserve(size * 3 + size / 8 + 4096, size / 32);
     }
+    static_assert(TMailSourceReader::kSlack >= kEscapeSlack);
     do {
         paragraph.clear();
+        // A paragraph that lies whole in the read-ahead, with the byte after its line end, is
+        // encoded where it lies; the others are gathered into the paragraph buffer.
+        std::string_view inPlace;
+        bool isInPlace = false;
         for (;;) {
             std::string_view ahead = reader.Available();
             if (ahead.empty()) {
                 Pump();  // the read that found the end
                 break;
             }
-            std::size_t run = ahead.size();
-            if (const void* lf = std::memchr(ahead.data(), '\n', run))
-                run = static_cast<std::size_t>(static_cast<const char*>(lf) - ahead.data());
-            if (const void* cr = std::memchr(ahead.data(), '\r', run))
-                run = static_cast<std::size_t>(static_cast<const char*>(cr) - ahead.data());
+            std::size_t run = LineEndIn(ahead);
+            if (paragraph.empty() && run < kParagraphBytes && run + 2 <= ahead.size()) {
+                // Nothing below refills the read-ahead: the stream goes on past the line end.
+                inPlace = ahead.substr(0, run);
+                isInPlace = true;
+                reader.Consume(run);
+                Pump.Tick(run);
+                reader.Consume(1);
+                Pump();
+                if (ahead[run] == '\r' && ahead[run + 1] == '\n') {
+                    reader.Consume(1);
+                    Pump();
+                }
+                break;
+            }
             run = std::min(run, kParagraphBytes - paragraph.size());
             paragraph.append(ahead.substr(0, run));
             reader.Consume(run);
@@ -449,8 +493,12 @@ void TQuotedPrintable::Encode()
             }
             break;
         }
-        const std::size_t length = paragraph.size();
-        paragraph.resize(length + kEscapeSlack);
-        AppendParagraphLines(std::string_view(paragraph).substr(0, length), kWidth, Output, true);
+        if (isInPlace) {
+            AppendParagraphLines(inPlace, kWidth, Output, true);
+        } else {
+            const std::size_t length = paragraph.size();
+            paragraph.resize(length + kEscapeSlack);
+            AppendParagraphLines(std::string_view(paragraph).substr(0, length), kWidth, Output, true);
+        }
     } while (!reader.AtEnd() && !Canceled);
 }
