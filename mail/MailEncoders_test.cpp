@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,28 @@ TEST(MailEncoders, LinesOfOneLengthAndOthersMixed)
     lines.push_back("z");
     EXPECT_EQ(lines, (TMailLines{"xy", "z"}));
     EXPECT_NE(lines, (TMailLines{"x", "yz"}));
+    EXPECT_THROW(lines.push_back("a\nb"), std::invalid_argument);
+    EXPECT_EQ(lines.size(), 2u);
+    // Many lines after the run, by index, in order and taken off again.
+    TMailLines many;
+    std::vector<std::string> made;
+    for (int i = 0; i < 300; ++i) {
+        made.push_back(i < 5 ? "run"
+                             : std::string(static_cast<std::size_t>(i * 7 % 23), static_cast<char>('a' + i % 26)));
+        many.push_back(made.back());
+    }
+    for (std::size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(many[i], made[i]) << i;
+    std::size_t index = 0;
+    for (std::string_view line : many)
+        ASSERT_EQ(line, made[index++]);
+    EXPECT_EQ(index, made.size());
+    while (!many.empty()) {
+        ASSERT_EQ(many.back(), made.back());
+        many.pop_back();
+        made.pop_back();
+        ASSERT_EQ(many.size(), made.size());
+    }
 }
 
 TEST(MailEncoders, Base64MatchesCoreutils)

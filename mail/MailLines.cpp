@@ -12,7 +12,8 @@ TMailLines::~TMailLines()
 }
 
 TMailLines::TMailLines(const TMailLines& other)
-    : uniformLength_(other.uniformLength_), uniformCount_(other.uniformCount_), ends_(other.ends_)
+    : uniformLength_(other.uniformLength_), uniformCount_(other.uniformCount_), tailCount_(other.tailCount_),
+      marks_(other.marks_)
 {
     if (other.size_ > 0) {
         Resize(other.size_);
@@ -34,9 +35,9 @@ TMailLines::TMailLines(TMailLines&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)), blocksTaken_(std::exchange(other.blocksTaken_, 0)),
       uniformLength_(std::exchange(other.uniformLength_, 0)), uniformCount_(std::exchange(other.uniformCount_, 0)),
-      ends_(std::move(other.ends_))
+      tailCount_(std::exchange(other.tailCount_, 0)), marks_(std::move(other.marks_))
 {
-    other.ends_.clear();
+    other.marks_.clear();
 }
 
 TMailLines& TMailLines::operator=(TMailLines&& other) noexcept
@@ -49,8 +50,9 @@ TMailLines& TMailLines::operator=(TMailLines&& other) noexcept
         blocksTaken_ = std::exchange(other.blocksTaken_, 0);
         uniformLength_ = std::exchange(other.uniformLength_, 0);
         uniformCount_ = std::exchange(other.uniformCount_, 0);
-        ends_ = std::move(other.ends_);
-        other.ends_.clear();
+        tailCount_ = std::exchange(other.tailCount_, 0);
+        marks_ = std::move(other.marks_);
+        other.marks_.clear();
     }
     return *this;
 }

@@ -433,8 +433,8 @@ void TSMTP::RedrawClashingBoundary()
             const TEncodedPart& part = EncodedParts[p];
             for (qsizetype i = 1; i < part.head.size() && !clash; ++i)
                 clash = part.head[i].startsWith(marker);
-            for (std::size_t i = 0; i < part.lines.size() && !clash; ++i)
-                clash = clashes(part.lines[i]);
+            for (auto line = part.lines.begin(); line != part.lines.end() && !clash; ++line)
+                clash = clashes(*line);
             const qsizetype last = p + 1 == EncodedParts.size() ? part.tail.size() - 1 : part.tail.size();
             for (qsizetype i = 0; i < last && !clash; ++i)
                 clash = part.tail[i].startsWith(marker);
@@ -535,9 +535,10 @@ void TSMTP::SendPartLines(const QList<QByteArray>& lines, qsizetype offset, qsiz
 
 void TSMTP::SendPartLines(const TMailLines& lines, qsizetype offset, qsizetype count)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        SendLineText(lines[i]);
-        FProgress = count >= 2 ? MailPercentNearest(offset + static_cast<qsizetype>(i), count - 1) : 0;
+    qsizetype i = offset;
+    for (std::string_view line : lines) {
+        SendLineText(line);
+        FProgress = count >= 2 ? MailPercentNearest(i++, count - 1) : 0;
         if (FProgress % 10 == 0)
             DoProgress();
     }

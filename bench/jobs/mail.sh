@@ -62,10 +62,22 @@ subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
 }
 # The peak of one encode of the 100 MiB attachment and of a whole send of it, beside the bytes
-# of its base64 lines (with their line ends): the lines are held once, and little else.
+# of its base64 lines (with their line ends): the lines are held once, and little else. Each
+# also less the peak of the same run on an empty file (Qt, and for the send the network and
+# the server in the same process), which leaves what the attachment costs. The same for the
+# quoted-printable lines of the 100 MiB text.
+mail_empty=$BENCH_DATA/empty.bin
+: >"$mail_empty"
+mail_memory() {
+    local name=$1 mode=$2 file=$3 encoded=$4 peak empty
+    peak=$(mail_peak_kib "$mail_bench" "$mode" "$file")
+    empty=$(mail_peak_kib "$mail_bench" "$mode" "$mail_empty")
+    bench_memory "$name" "encoded lines" "$peak" $((encoded / 1024))
+    bench_memory "$name, less empty run" "encoded lines" $((peak - empty)) $((encoded / 1024))
+}
 mail_encoded=$("$mail_bench" --base64 "$mail_random" | wc -c)
-bench_same "mail encoded size" "$mail_encoded" "$(base64 -w 76 "$mail_random" | wc -c)" &&
-    for mail_job in "--base64:mail peak RSS, base64 encode 100MiB" "--send:mail peak RSS, send 100MiB attachment"; do
-        bench_memory "${mail_job#*:}" "encoded lines" "$(mail_peak_kib "$mail_bench" "${mail_job%%:*}" "$mail_random")" \
-            $((mail_encoded / 1024))
-    done
+bench_same "mail encoded size" "$mail_encoded" "$(base64 -w 76 "$mail_random" | wc -c)" && {
+    mail_memory "mail peak RSS, base64 encode 100MiB" --base64 "$mail_random" "$mail_encoded"
+    mail_memory "mail peak RSS, send 100MiB attachment" --send "$mail_random" "$mail_encoded"
+    mail_memory "mail peak RSS, quoted-printable 100MiB" --qp "$mail_text" "$("$mail_bench" --qp "$mail_text" | wc -c)"
+}
