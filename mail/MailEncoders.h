@@ -2,7 +2,9 @@
 // The three encoders that turn an attachment or the message body into text lines for an SMTP
 // message: uuencode, base64 (RFC 2045, lines of 76) and quoted-printable (paragraphs broken at
 // 65 input bytes, preferably at a blank). Each serves one stream once: create it with the
-// source and the output lines, call Encode, read the lines.
+// source and the output lines, call Encode, read the lines. The lines go into the output's one
+// block: uuencode and base64 reserve exactly the bytes their lines take, quoted-printable the
+// most its lines can take (the pages it leaves untouched cost nothing).
 //
 // The encoders keep the window alive by calling Pump where the program processes its messages
 // (uuencode and base64 once per line, quoted-printable once per input byte); while Pump runs,

@@ -343,6 +343,35 @@ TEST(MailEncoders, ProgressFiresOnMultiplesAndEndsAtHundred)
     EXPECT_EQ(MailPercentDown(std::int64_t{1} << 62, (std::int64_t{1} << 62) + 1), 99);
 }
 
+TEST(MailEncoders, ProgressAfterEveryGroupIsThePercentageOfTheBytesRead)
+{
+    // Sizes where the percentage moves by less than a group and by more, both roundings.
+    for (const std::size_t size : {std::size_t{57 * 333 + 7}, std::size_t{45 * 7 + 1}, std::size_t{57 * 200}}) {
+        SCOPED_TRACE(size);
+        TMemoryByteSource memory(RandomBytes(size, 12));
+        const TByteSource source = memory.Source();
+        TMailLines lines;
+        TBase64 b64(source, lines);
+        std::vector<int> seen, expected;
+        b64.Pump = [&] { seen.push_back(b64.Progress); };
+        b64.Encode();
+        for (std::size_t read = 57; expected.size() < seen.size(); read += 57)
+            expected.push_back(
+                MailPercentNearest(static_cast<std::int64_t>(std::min(read, size)), static_cast<std::int64_t>(size)));
+        EXPECT_EQ(seen, expected);
+        TUUCode uu(source, lines);
+        seen.clear();
+        expected.clear();
+        uu.Pump = [&] { seen.push_back(uu.Progress); };
+        uu.Encode();
+        for (std::size_t read = 45; expected.size() < seen.size(); read += 45)
+            expected.push_back(
+                MailPercentDown(static_cast<std::int64_t>(std::min(read, size)), static_cast<std::int64_t>(size)));
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(seen.size(), size / 45 + 1);
+    }
+}
+
 TEST(MailEncoders, CancelFromThePumpStopsAfterTheGroupAndEmptiesOutput)
 {
     TMemoryByteSource memory(RandomBytes(45 * 100, 6));

@@ -134,14 +134,23 @@ std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSki
     return Search(buf, bufLen, table, pattern, patternLen, TUpperByte{});
 }
 
-void PrepareUpperPattern(const char* pattern, std::size_t patternLen, TUpperPattern& out)
+void PrepareSearchPattern(const char* pattern, std::size_t patternLen, bool matchCase, TSearchPattern& out)
 {
     out.pattern = pattern;
     out.patternLen = std::min(patternLen, kMaxSearchPattern);
+    out.matchCase = matchCase;
     BmhMakeSkipTable(pattern, out.patternLen, out.table);
-    out.twoCasesEach = false;
+    out.twoBytesEach = false;
     if (out.patternLen == 0)
         return;
+    const std::uint8_t first = static_cast<std::uint8_t>(pattern[0]);
+    const std::uint8_t last = static_cast<std::uint8_t>(pattern[out.patternLen - 1]);
+    if (matchCase) {
+        out.firstBytes[0] = out.firstBytes[1] = first;
+        out.lastBytes[0] = out.lastBytes[1] = last;
+        out.twoBytesEach = true;
+        return;
+    }
     const std::uint8_t* map = CharUpper1252Table();
     // The bytes that map to each end: the character itself and its lower case, if any.
     const auto cases = [map](std::uint8_t upper, std::uint8_t(&found)[2]) {
@@ -157,16 +166,15 @@ void PrepareUpperPattern(const char* pattern, std::size_t patternLen, TUpperPatt
             found[1] = found[0];
         return count > 0;
     };
-    out.twoCasesEach = cases(static_cast<std::uint8_t>(pattern[0]), out.firstCases) &&
-                       cases(static_cast<std::uint8_t>(pattern[out.patternLen - 1]), out.lastCases);
+    out.twoBytesEach = cases(first, out.firstBytes) && cases(last, out.lastBytes);
 }
 
-std::ptrdiff_t SearchUpper(const char* buf, std::size_t bufLen, const TUpperPattern& p)
+namespace {
+
+template <class TFold>
+std::ptrdiff_t SearchPrepared(const char* buf, std::size_t bufLen, const TSearchPattern& p, TFold fold)
 {
     const std::size_t len = p.patternLen;
-    if (!p.twoCasesEach || len == 0 || len > bufLen)
-        return BmhSearchUpper(buf, bufLen, p.table, p.pattern, len);
-    const TUpperByte fold;
     const auto rest = [&](std::size_t at) {
         for (std::size_t i = 1; i + 1 < len; ++i)
             if (fold(buf[at + i]) != p.pattern[i])
@@ -176,10 +184,10 @@ std::ptrdiff_t SearchUpper(const char* buf, std::size_t bufLen, const TUpperPatt
     const std::size_t places = bufLen - len + 1;
     std::size_t at = 0;
 #if defined(__SSE2__)
-    const __m128i first0 = _mm_set1_epi8(static_cast<char>(p.firstCases[0]));
-    const __m128i first1 = _mm_set1_epi8(static_cast<char>(p.firstCases[1]));
-    const __m128i last0 = _mm_set1_epi8(static_cast<char>(p.lastCases[0]));
-    const __m128i last1 = _mm_set1_epi8(static_cast<char>(p.lastCases[1]));
+    const __m128i first0 = _mm_set1_epi8(static_cast<char>(p.firstBytes[0]));
+    const __m128i first1 = _mm_set1_epi8(static_cast<char>(p.firstBytes[1]));
+    const __m128i last0 = _mm_set1_epi8(static_cast<char>(p.lastBytes[0]));
+    const __m128i last1 = _mm_set1_epi8(static_cast<char>(p.lastBytes[1]));
     const auto block = [&](std::size_t from, unsigned mask) -> std::ptrdiff_t {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from + len - 1));
@@ -203,10 +211,22 @@ std::ptrdiff_t SearchUpper(const char* buf, std::size_t bufLen, const TUpperPatt
         return -1;
     }
 #endif
-    const char firstUpper = p.pattern[0];
-    const char lastUpper = p.pattern[len - 1];
+    const char first = p.pattern[0];
+    const char last = p.pattern[len - 1];
     for (; at < places; ++at)
-        if (fold(buf[at]) == firstUpper && fold(buf[at + len - 1]) == lastUpper && rest(at))
+        if (fold(buf[at]) == first && fold(buf[at + len - 1]) == last && rest(at))
             return static_cast<std::ptrdiff_t>(at);
     return -1;
+}
+
+}  // namespace
+
+std::ptrdiff_t SearchPattern(const char* buf, std::size_t bufLen, const TSearchPattern& p)
+{
+    const std::size_t len = p.patternLen;
+    if (!p.twoBytesEach || len == 0 || len > bufLen) {
+        return p.matchCase ? BmhSearch(buf, bufLen, p.table, p.pattern, len)
+                           : BmhSearchUpper(buf, bufLen, p.table, p.pattern, len);
+    }
+    return p.matchCase ? SearchPrepared(buf, bufLen, p, TSameByte{}) : SearchPrepared(buf, bufLen, p, TUpperByte{});
 }

@@ -56,18 +56,21 @@ std::ptrdiff_t BmhSearch(const char* buf, std::size_t bufLen, const TBmhSkipTabl
 std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSkipTable& table, const char* pattern,
                               std::size_t patternLen);
 
-// A pattern made ready once for many case-insensitive searches (a viewer's lines one by one):
-// upper-cased, with the bytes that upper-case to its first and its last character. A search
-// then tests sixteen places at a time for both ends in either case, and compares the rest of
-// a place only where both ends agree; it finds what BmhSearchUpper finds.
-struct TUpperPattern {
-    const char* pattern = nullptr;  // upper-cased, patternLen characters (kept by the caller)
+// A pattern made ready once for many searches (a viewer's lines one by one), with case or
+// without it (then upper-cased, CharUpperA, Windows-1252): with the bytes that match its first
+// and its last character. A search then tests sixteen places at a time for both ends, and
+// compares the rest of a place only where both ends match; it finds what BmhSearch (or
+// BmhSearchUpper) finds.
+struct TSearchPattern {
+    const char* pattern = nullptr;  // patternLen characters, kept by the caller
     std::size_t patternLen = 0;
+    bool matchCase = true;
     TBmhSkipTable table{};
-    std::uint8_t firstCases[2] = {0, 0};
-    std::uint8_t lastCases[2] = {0, 0};
-    bool twoCasesEach = false;  // each end has at most two bytes that map to it
+    std::uint8_t firstBytes[2] = {0, 0};
+    std::uint8_t lastBytes[2] = {0, 0};
+    bool twoBytesEach = false;  // each end has at most two bytes that match it
 };
-// pattern must already be upper-cased and stay in place while the result is used.
-void PrepareUpperPattern(const char* pattern, std::size_t patternLen, TUpperPattern& out);
-std::ptrdiff_t SearchUpper(const char* buf, std::size_t bufLen, const TUpperPattern& pattern);
+// Without matchCase, pattern must already be upper-cased. It must stay in place while the
+// result is used.
+void PrepareSearchPattern(const char* pattern, std::size_t patternLen, bool matchCase, TSearchPattern& out);
+std::ptrdiff_t SearchPattern(const char* buf, std::size_t bufLen, const TSearchPattern& pattern);

@@ -50,9 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::ptrdiff_t upper = BmhSearchUpper(line.data(), line.size(), table, up.data(), up.size());
         if (upper < 0)
             std::abort();
-        TUpperPattern prepared;
-        PrepareUpperPattern(up.data(), up.size(), prepared);
-        if (SearchUpper(line.data(), line.size(), prepared) != upper)
+        TSearchPattern prepared;
+        PrepareSearchPattern(up.data(), up.size(), false, prepared);
+        if (SearchPattern(line.data(), line.size(), prepared) != upper)
+            std::abort();
+        PrepareSearchPattern(pattern.data(), pattern.size(), true, prepared);
+        if (SearchPattern(line.data(), line.size(), prepared) != found)
             std::abort();
     }
     return 0;

@@ -126,7 +126,7 @@ TEST(OvcStrings, SearchAgreesWithAPlainScan)
     }
 }
 
-TEST(OvcStrings, PreparedUpperSearchAgreesWithAPlainScan)
+TEST(OvcStrings, PreparedSearchAgreesWithAPlainScan)
 {
     // Lines long enough for the sixteen-place steps and their tails, letters of both cases of
     // ASCII and of Windows-1252 (e-acute, s-caron), and the bytes that fold to nothing else.
@@ -142,14 +142,19 @@ TEST(OvcStrings, PreparedUpperSearchAgreesWithAPlainScan)
         if (round % 3 == 0 && text.size() > pattern.size())
             text.replace(rng() % (text.size() - pattern.size()), pattern.size(), pattern);
         SCOPED_TRACE(std::to_string(round));
+        TSearchPattern exact;
+        PrepareSearchPattern(pattern.data(), pattern.size(), true, exact);
+        const std::size_t plain = text.find(pattern);
+        EXPECT_EQ(SearchPattern(text.data(), text.size(), exact),
+                  plain == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(plain));
         std::string up = pattern;
         std::string upText = text;
         CharUpperBuffA(up.data(), up.size());
         CharUpperBuffA(upText.data(), upText.size());
-        TUpperPattern prepared;
-        PrepareUpperPattern(up.data(), up.size(), prepared);
-        const std::size_t folded = upText.find(up);
-        EXPECT_EQ(SearchUpper(text.data(), text.size(), prepared),
-                  folded == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(folded));
+        TSearchPattern folded;
+        PrepareSearchPattern(up.data(), up.size(), false, folded);
+        const std::size_t found = upText.find(up);
+        EXPECT_EQ(SearchPattern(text.data(), text.size(), folded),
+                  found == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(found));
     }
 }

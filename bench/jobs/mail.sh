@@ -73,11 +73,11 @@ mail_memory() {
     peak=$(mail_peak_kib "$mail_bench" "$mode" "$file")
     empty=$(mail_peak_kib "$mail_bench" "$mode" "$mail_empty")
     bench_memory "$name" "encoded lines" "$peak" $((encoded / 1024))
-    bench_memory "$name, less empty run" "encoded lines" $((peak - empty)) $((encoded / 1024))
+    bench_memory "$name above empty" "encoded lines" $((peak - empty)) $((encoded / 1024))
 }
 mail_encoded=$("$mail_bench" --base64 "$mail_random" | wc -c)
 bench_same "mail encoded size" "$mail_encoded" "$(base64 -w 76 "$mail_random" | wc -c)" && {
-    mail_memory "mail peak RSS, base64 encode 100MiB" --base64 "$mail_random" "$mail_encoded"
-    mail_memory "mail peak RSS, send 100MiB attachment" --send "$mail_random" "$mail_encoded"
-    mail_memory "mail peak RSS, quoted-printable 100MiB" --qp "$mail_text" "$("$mail_bench" --qp "$mail_text" | wc -c)"
+    mail_memory "mail RSS base64 100MiB" --base64 "$mail_random" "$mail_encoded"
+    mail_memory "mail RSS send 100MiB attachment" --send "$mail_random" "$mail_encoded"
+    mail_memory "mail RSS quoted-printable 100MiB" --qp "$mail_text" "$("$mail_bench" --qp "$mail_text" | wc -c)"
 }
