@@ -5,6 +5,7 @@
 //   --find DIR MASK     File Find over a tree, headless: the walk, the criteria test, a message
 //                       pump as the page runs it and a row a hit; prints the hit count
 //   --grep DIR TEXT     Word Find over a tree the same way; prints the count of files hit
+//   --igrep DIR TEXT    the same without case sensitivity
 #include "DayNumbers.h"
 #include "NameMask.h"
 #include "SearchCriteria.h"
@@ -26,7 +27,10 @@ namespace {
 // What the page's host does per file, without widgets: rows are kept as the cells' texts.
 class TBenchHost : public TSearchWalkHost {
 public:
-    explicit TBenchHost(const char* word) : scanner_(word ? word : "", true), word_(word != nullptr) { clock_.start(); }
+    TBenchHost(const char* word, bool caseSensitive) : scanner_(word ? word : "", caseSensitive), word_(word != nullptr)
+    {
+        clock_.start();
+    }
     void EnterDirectory(const std::string& directory) override { directory_ = QString::fromStdString(directory); }
     bool Pump() override
     {
@@ -70,10 +74,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && (std::strcmp(argv[1], "--find") == 0 || std::strcmp(argv[1], "--grep") == 0)) {
+    if (argc == 4 && (std::strcmp(argv[1], "--find") == 0 || std::strcmp(argv[1], "--grep") == 0 ||
+                      std::strcmp(argv[1], "--igrep") == 0)) {
         QCoreApplication app(argc, argv);
-        const bool grep = std::strcmp(argv[1], "--grep") == 0;
-        TBenchHost host(grep ? argv[3] : nullptr);
+        const bool grep = std::strcmp(argv[1], "--find") != 0;
+        TBenchHost host(grep ? argv[3] : nullptr, std::strcmp(argv[1], "--igrep") != 0);
         SearchDirectory(AppendBackslash(argv[2]), grep ? "*.*" : argv[3], host);
         std::printf("%zu\n", host.Hits());
         return 0;

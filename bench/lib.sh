@@ -85,6 +85,16 @@ bench_single() {
     bench_print_row <<<"$row"
 }
 
+# bench_memory NAME REFNAME KIB REF_KIB: a peak memory beside the size it is measured against,
+# both in KiB; the row's ratio is KIB / REF_KIB.
+bench_memory() {
+    local row
+    row=$(awk -v name="$1" -v ref="$2" -v ours="$3" -v peer="$4" \
+        'BEGIN {printf "%s\t%.1f\t%s\t%.1f\t%#.3g\t-\t-\tMiB\n", name, ours / 1024, ref, peer / 1024, ours / peer}')
+    printf '%s\n' "$row" >>"$BENCH_SUMMARY_ROWS"
+    bench_print_row <<<"$row"
+}
+
 # Seconds as s, ms or us, so a screen painted in microseconds does not read as 0.0000s.
 bench_awk_seconds='function secs(t) {
     if (t == "-") return "-"
@@ -96,6 +106,7 @@ bench_awk_seconds='function secs(t) {
 # bench_print_row: one job line from one summary row on stdin.
 bench_print_row() {
     awk -F'\t' "$bench_awk_seconds"'
+        $8 == "MiB" { printf "%-42s ours %7.1fMiB  %-14s %7.1fMiB  ratio %s\n", $1, $2, $3, $4, $5; next }
         $3 == "-" { printf "%-42s ours %9s  (%s)\n", $1, secs($2), $8; next }
         { printf "%-42s ours %9s  %-14s %9s  ratio %s  IQR %s-%s  (%s)\n", $1, secs($2), $3, secs($4), $5, $6, $7, $8 }'
 }
@@ -106,6 +117,7 @@ bench_summary() {
         echo
         printf '%-42s %9s  %-14s %9s  %6s  %-13s  %s\n' job ours peer "peer time" ratio "IQR of ratio" timed
         awk -F'\t' "$bench_awk_seconds"'
+            $8 == "MiB" { printf "%-42s %6.1fMiB  %-14s %6.1fMiB  %6s  %-13s  %s\n", $1, $2, $3, $4, $5, "-", "peak RSS"; next }
             { printf "%-42s %9s  %-14s %9s  %6s  %-13s  %s\n", $1, secs($2), $3, secs($4), $5, ($6 == "-" ? "-" : $6 "-" $7), $8 }' \
             "$BENCH_SUMMARY_ROWS"
     } | tee "$1"

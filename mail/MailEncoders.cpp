@@ -5,19 +5,110 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 using TWide = unsigned __int128;  // done × 100 cannot overflow it for any 64-bit size
 
+// Six-bit values of whole triples, from the front, as characters of table; count characters.
+void PutSextets(const std::uint8_t* bytes, std::size_t characters, std::string_view table, char* out)
+{
+    for (std::size_t i = 0; i < characters; i += 4, bytes += 3) {
+        const std::uint32_t v = (std::uint32_t{bytes[0]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[2];
+        out[i] = table[(v >> 18) & 63];
+        out[i + 1] = table[(v >> 12) & 63];
+        out[i + 2] = table[(v >> 6) & 63];
+        out[i + 3] = table[v & 63];
+    }
+}
+
+enum class TSextetTable { Base64, Uu };
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four triples at a time with SSSE3: the twelve bytes are spread so that each 32-bit lane holds
+// one triple's four six-bit values, which then become characters by arithmetic instead of four
+// table look-ups. Every x86-64 processor of the last fifteen years has SSSE3; the others take
+// the plain loop. Reads 16 bytes from bytes for each 12 it encodes.
+__attribute__((target("ssse3"))) void PutFullSextetsSsse3(const std::uint8_t* bytes, std::size_t blocks,
+                                                          TSextetTable table, char* out)
+{
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    for (std::size_t b = 0; b < blocks; ++b, bytes += 12, out += 16) {
+        const __m128i in = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), spread);
+        const __m128i high = _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i low = _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i values = _mm_or_si128(high, low);
+        __m128i chars;
+        if (table == TSextetTable::Uu) {
+            // 32 + v, and the backtick (96) for 0.
+            const __m128i zero = _mm_cmpeq_epi8(values, _mm_setzero_si128());
+            chars = _mm_add_epi8(_mm_add_epi8(values, _mm_set1_epi8(32)), _mm_and_si128(zero, _mm_set1_epi8(64)));
+        } else {
+            // The distance from v to its character, by range: A-Z, a-z, 0-9, "+", "/".
+            __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+            const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
+            range = _mm_or_si128(range, _mm_and_si128(upper, _mm_set1_epi8(13)));
+            const __m128i offsets =
+                _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                              '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+            chars = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), values);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
+    }
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// The characters of a whole group of groupBytes (a multiple of 3) into out, exactly
+// groupBytes / 3 * 4 of them. bytes has 16 bytes of room past the group's start for every 12.
+void PutFullGroup(const std::uint8_t* bytes, std::size_t groupBytes, TSextetTable table, char* out)
+{
+    const std::string_view characters = table == TSextetTable::Uu ? TUUCode::Table : TBase64::Table;
+    std::size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasSsse3()) {
+        // The last load of 16 bytes must stay inside the group.
+        const std::size_t blocks = (groupBytes - 4) / 12;
+        PutFullSextetsSsse3(bytes, blocks, table, out);
+        done = blocks * 12;
+    }
+#endif
+    PutSextets(bytes + done, (groupBytes - done) / 3 * 4, characters, out + done / 3 * 4);
+}
+
+// Where the percentage of done out of total can first differ from percent, done counting up:
+// a conservative bound (the rounding to the nearest counts from the half below), so that the
+// percentage is computed again only when it may have changed, not after every group.
+std::int64_t NextPercentStep(int percent, std::int64_t total, bool nearest)
+{
+    if (percent >= 100 || total <= 0)
+        return INT64_MAX;
+    const TWide from = nearest ? TWide(2 * percent + 1) * TWide(total) : TWide(percent + 1) * TWide(total) * 2;
+    return static_cast<std::int64_t>((from + 199) / 200);
+}
+
 // The shared loop of the two group encoders: a group a line, progress after each, the message
-// pump after each, and the closing steps also when a read throws.
+// pump after each, and the closing steps also when a read throws. The lines go into one block
+// of exactly the size the stream's length gives.
 template <class TEncoder>
 void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& output,
-                  int (*percent)(std::int64_t, std::int64_t))
+                  int (*percent)(std::int64_t, std::int64_t), bool nearest)
 {
     constexpr std::size_t group = TEncoder::kGroupBytes;
+    constexpr std::size_t fullLine = TEncoder::kFullLineLength;
+    constexpr TSextetTable table = std::is_same_v<TEncoder, TUUCode> ? TSextetTable::Uu : TSextetTable::Base64;
     if (encoder.OnStart)
         encoder.OnStart();
     output.clear();
@@ -34,19 +125,28 @@ void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& outp
     };
     try {
         TMailSourceReader reader(stream);
-        if (stream.size > 0) {
-            const auto groups = static_cast<std::size_t>(stream.size) / group + 1;
-            output.Reserve(groups * (TEncoder::kLineCapacity + 1), groups);
-        }
-        std::array<std::uint8_t, group + 3> bytes{};  // room for the zero bits of a last triple
+        output.Reserve(TEncoder::EncodedBytes(stream.size));
+        std::array<std::uint8_t, group + 16> bytes{};  // room for the wide loads and a last triple
+        std::int64_t recount = 0;                      // where the percentage is next computed
         std::size_t n = 0;
         do {
             n = reader.Read(bytes.data(), group);
-            if (n < group)
+            if (n == group) {
+                char* line = output.BeginLine(fullLine);
+                if constexpr (table == TSextetTable::Uu) {
+                    *line++ = TUUCode::Table[group];
+                }
+                PutFullGroup(bytes.data(), group, table, line);
+                output.CommitLine(fullLine);
+            } else {
                 std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end(), std::uint8_t{0});
-            char* line = output.BeginLine(TEncoder::kLineCapacity);
-            output.CommitLine(TEncoder::EncodeGroupInto(bytes.data(), n, line));
-            encoder.Progress = percent(reader.BytesRead(), stream.size);
+                char line[TEncoder::kLineCapacity];
+                output.push_back(std::string_view(line, TEncoder::EncodeGroupInto(bytes.data(), n, line)));
+            }
+            if (reader.BytesRead() >= recount || n < group) {
+                encoder.Progress = percent(reader.BytesRead(), stream.size);
+                recount = NextPercentStep(encoder.Progress, stream.size, nearest);
+            }
             if (encoder.ProgressStep != 0 && encoder.Progress % encoder.ProgressStep == 0 && encoder.OnProgress)
                 encoder.OnProgress();
             encoder.Pump();
@@ -58,18 +158,6 @@ void EncodeGroups(TEncoder& encoder, const TByteSource& stream, TMailLines& outp
     finish();
 }
 
-// Six-bit values of whole triples, from the front, as characters of table; count characters.
-void PutSextets(const std::uint8_t* bytes, std::size_t characters, std::string_view table, char* out)
-{
-    for (std::size_t i = 0; i < characters; i += 4, bytes += 3) {
-        const std::uint32_t v = (std::uint32_t{bytes[0]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[2];
-        out[i] = table[(v >> 18) & 63];
-        out[i + 1] = table[(v >> 12) & 63];
-        out[i + 2] = table[(v >> 6) & 63];
-        out[i + 3] = table[v & 63];
-    }
-}
-
 // Which bytes quoted-printable writes as =XX: the controls, "=" and everything from 128 up.
 constexpr std::array<bool, 256> MakeEscapeTable()
 {
@@ -79,6 +167,9 @@ constexpr std::array<bool, 256> MakeEscapeTable()
     return table;
 }
 constexpr std::array<bool, 256> kEscaped = MakeEscapeTable();
+
+// What the wide escaper may read past a line's end and write past 3 bytes a byte of it.
+constexpr std::size_t kEscapeSlack = 32;
 
 // Escapes line into out (room for 3 bytes a byte + 1); with softBreak a "=" follows unescaped.
 std::size_t EscapeInto(std::string_view line, bool softBreak, char* out)
@@ -125,6 +216,117 @@ std::size_t EscapeInto(std::string_view line, bool softBreak, char* out)
     if (softBreak)
         *p++ = '=';
     return static_cast<std::size_t>(p - out);
+}
+
+#if defined(__SSE2__)
+// The same, sixteen bytes at a time, for a line that may be read kEscapeSlack bytes past its
+// end into an out that has kEscapeSlack bytes of room past 3 bytes a byte + 1. Each block is
+// tested at once; its clean runs are copied whole between the escapes it holds, so text with
+// many escapes (every accented letter of Latin-1 text) costs a few instructions an escape.
+// Each byte's escape, "=" and two hexadecimal digits, as the first three bytes of four.
+constexpr std::array<std::array<char, 4>, 256> MakeEscapes()
+{
+    constexpr char hex[] = "0123456789ABCDEF";
+    std::array<std::array<char, 4>, 256> escapes{};
+    for (int b = 0; b < 256; ++b)
+        escapes[b] = {'=', hex[b >> 4], hex[b & 15], 0};
+    return escapes;
+}
+constexpr std::array<std::array<char, 4>, 256> kEscapes = MakeEscapes();
+
+std::size_t EscapeIntoPadded(std::string_view line, bool softBreak, char* out)
+{
+    const char* s = line.data();
+    const std::size_t n = line.size();
+    char* p = out;
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i equals = _mm_set1_epi8('=');
+    for (std::size_t i = 0; i < n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Below 32 as signed bytes: the controls and everything from 128 up.
+        unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, equals))));
+        const std::size_t take = std::min<std::size_t>(16, n - i);
+        mask &= (1u << take) - 1;
+        std::size_t from = 0;
+        while (mask != 0) {
+            const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + from)));
+            p += k - from;
+            // Four bytes in one store; the fourth is overwritten by what follows.
+            std::memcpy(p, kEscapes[static_cast<std::uint8_t>(s[i + k])].data(), 4);
+            p += 3;
+            from = k + 1;
+            mask &= mask - 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + from)));
+        p += take - from;
+    }
+    if (softBreak)
+        *p++ = '=';
+    return static_cast<std::size_t>(p - out);
+}
+#else
+std::size_t EscapeIntoPadded(std::string_view line, bool softBreak, char* out)
+{
+    return EscapeInto(line, softBreak, out);
+}
+#endif
+
+// The offset of the first CR or LF in text, or its length; text may be read 16 bytes past its
+// end (the reader's slack).
+std::size_t LineEndIn(std::string_view text)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (std::size_t i = 0; i < text.size(); i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
+        if (mask != 0)
+            return std::min(text.size(), i + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+    return text.size();
+#else
+    const std::size_t end = text.find_first_of("\r\n");
+    return end == std::string_view::npos ? text.size() : end;
+#endif
+}
+
+// The lines of one paragraph appended to lines; padded: the paragraph may be read kEscapeSlack
+// bytes past its end.
+void AppendParagraphLines(std::string_view paragraph, std::size_t width, TMailLines& lines, bool padded)
+{
+    if (width == 0)
+        width = 1;  // every piece must take at least one byte
+    const auto escape = [&](std::string_view piece, bool soft) {
+        if (padded)
+            lines.CommitLine(EscapeIntoPadded(piece, soft, lines.BeginLine(piece.size() * 3 + 1 + kEscapeSlack)));
+        else
+            lines.CommitLine(EscapeInto(piece, soft, lines.BeginLine(piece.size() * 3 + 1)));
+    };
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t left = paragraph.size() - start;
+        if (left < width) {
+            escape(paragraph.substr(start), false);
+            return;
+        }
+        // The blank nearest to the width, offset width included (it is the first byte past
+        // the piece), starts the next piece; without one the piece is cut hard.
+        std::size_t piece = width;
+        for (std::size_t k = width; k >= 1; --k) {
+            if (start + k < paragraph.size() && paragraph[start + k] == ' ') {
+                piece = k;
+                break;
+            }
+        }
+        escape(paragraph.substr(start, piece), true);
+        start += piece;
+    }
 }
 
 }  // namespace
@@ -180,14 +382,28 @@ std::string TBase64::EncodeGroup(const std::uint8_t* group, std::size_t count) c
     return std::string(line, EncodeGroupInto(group, count, line));
 }
 
+std::size_t TUUCode::EncodedBytes(std::int64_t streamSize)
+{
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(streamSize, 0));
+    const std::size_t rest = size % kGroupBytes;
+    return size / kGroupBytes * (kFullLineLength + 1) + (rest == 0 ? 2 : rest * 4 / 3 + 2) + 1;
+}
+
+std::size_t TBase64::EncodedBytes(std::int64_t streamSize)
+{
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(streamSize, 0));
+    const std::size_t rest = size % kGroupBytes;
+    return size / kGroupBytes * (kFullLineLength + 1) + (rest + 2) / 3 * 4 + 1;
+}
+
 void TUUCode::Encode()
 {
-    EncodeGroups(*this, Stream, Output, &MailPercentDown);
+    EncodeGroups(*this, Stream, Output, &MailPercentDown, false);
 }
 
 void TBase64::Encode()
 {
-    EncodeGroups(*this, Stream, Output, &MailPercentNearest);
+    EncodeGroups(*this, Stream, Output, &MailPercentNearest, true);
 }
 
 std::string TQuotedPrintable::EscapeLine(std::string_view line, bool softBreak)
@@ -201,28 +417,7 @@ std::string TQuotedPrintable::EscapeLine(std::string_view line, bool softBreak)
 
 void TQuotedPrintable::AppendParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines)
 {
-    if (width == 0)
-        width = 1;  // every piece must take at least one byte
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t left = paragraph.size() - start;
-        if (left < width) {
-            const std::string_view piece = paragraph.substr(start);
-            lines.CommitLine(EscapeInto(piece, false, lines.BeginLine(piece.size() * 3)));
-            return;
-        }
-        // The blank nearest to the width, offset width included (it is the first byte past
-        // the piece), starts the next piece; without one the piece is cut hard.
-        std::size_t piece = width;
-        for (std::size_t k = width; k >= 1; --k) {
-            if (start + k < paragraph.size() && paragraph[start + k] == ' ') {
-                piece = k;
-                break;
-            }
-        }
-        lines.CommitLine(EscapeInto(paragraph.substr(start, piece), true, lines.BeginLine(piece * 3 + 1)));
-        start += piece;
-    }
+    AppendParagraphLines(paragraph, width, lines, false);
 }
 
 void TQuotedPrintable::BreakParagraph(std::string_view paragraph, std::size_t width, TMailLines& lines)
@@ -236,27 +431,43 @@ void TQuotedPrintable::Encode()
     // Byte by byte in effect: runs without a line end are taken at once from the read-ahead,
     // the pump counted once per byte all the same.
     TMailSourceReader reader(Stream);
+    // The paragraph buffer, with room for the escaper's wide reads past its end.
     std::string paragraph;
-    paragraph.reserve(kParagraphBytes);
+    paragraph.reserve(kParagraphBytes + kEscapeSlack);
     if (Stream.size > 0 && Output.empty()) {
         // Room for three bytes a byte and the line ends: only the pages written are ever
         // touched, so the unused rest costs nothing, and the block never has to be copied.
         const auto size = static_cast<std::size_t>(Stream.size);
         Output.Reserve(size * 3 + size / 8 + 4096, size / 32);
     }
+    static_assert(TMailSourceReader::kSlack >= kEscapeSlack);
     do {
         paragraph.clear();
+        // A paragraph that lies whole in the read-ahead, with the byte after its line end, is
+        // encoded where it lies; the others are gathered into the paragraph buffer.
+        std::string_view inPlace;
+        bool isInPlace = false;
         for (;;) {
             std::string_view ahead = reader.Available();
             if (ahead.empty()) {
                 Pump();  // the read that found the end
                 break;
             }
-            std::size_t run = ahead.size();
-            if (const void* lf = std::memchr(ahead.data(), '\n', run))
-                run = static_cast<std::size_t>(static_cast<const char*>(lf) - ahead.data());
-            if (const void* cr = std::memchr(ahead.data(), '\r', run))
-                run = static_cast<std::size_t>(static_cast<const char*>(cr) - ahead.data());
+            std::size_t run = LineEndIn(ahead);
+            if (paragraph.empty() && run < kParagraphBytes && run + 2 <= ahead.size()) {
+                // Nothing below refills the read-ahead: the stream goes on past the line end.
+                inPlace = ahead.substr(0, run);
+                isInPlace = true;
+                reader.Consume(run);
+                Pump.Tick(run);
+                reader.Consume(1);
+                Pump();
+                if (ahead[run] == '\r' && ahead[run + 1] == '\n') {
+                    reader.Consume(1);
+                    Pump();
+                }
+                break;
+            }
             run = std::min(run, kParagraphBytes - paragraph.size());
             paragraph.append(ahead.substr(0, run));
             reader.Consume(run);
@@ -282,6 +493,12 @@ void TQuotedPrintable::Encode()
             }
             break;
         }
-        AppendParagraph(paragraph, kWidth, Output);
+        if (isInPlace) {
+            AppendParagraphLines(inPlace, kWidth, Output, true);
+        } else {
+            const std::size_t length = paragraph.size();
+            paragraph.resize(length + kEscapeSlack);
+            AppendParagraphLines(std::string_view(paragraph).substr(0, length), kWidth, Output, true);
+        }
     } while (!reader.AtEnd() && !Canceled);
 }

@@ -2,7 +2,9 @@
 // The three encoders that turn an attachment or the message body into text lines for an SMTP
 // message: uuencode, base64 (RFC 2045, lines of 76) and quoted-printable (paragraphs broken at
 // 65 input bytes, preferably at a blank). Each serves one stream once: create it with the
-// source and the output lines, call Encode, read the lines.
+// source and the output lines, call Encode, read the lines. The lines go into the output's one
+// block: uuencode and base64 reserve exactly the bytes their lines take, quoted-printable the
+// most its lines can take (the pages it leaves untouched cost nothing).
 //
 // The encoders keep the window alive by calling Pump where the program processes its messages
 // (uuencode and base64 once per line, quoted-printable once per input byte); while Pump runs,
@@ -81,6 +83,9 @@ public:
     // The same line into out (room for kLineCapacity); returns its length.
     static std::size_t EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out);
     static constexpr std::size_t kLineCapacity = 65;
+    static constexpr std::size_t kFullLineLength = 61;
+    // The bytes of all lines of a stream of this size, each with its LF.
+    static std::size_t EncodedBytes(std::int64_t streamSize);
 
     TNotifyEvent OnProgress, OnStart, OnEnd;
     TMailPump Pump;
@@ -105,6 +110,8 @@ public:
     std::string EncodeGroup(const std::uint8_t* group, std::size_t count) const;
     static std::size_t EncodeGroupInto(const std::uint8_t* group, std::size_t count, char* out);
     static constexpr std::size_t kLineCapacity = 80;
+    static constexpr std::size_t kFullLineLength = 76;
+    static std::size_t EncodedBytes(std::int64_t streamSize);
 
     TNotifyEvent OnProgress, OnStart, OnEnd;
     TMailPump Pump;

@@ -11,7 +11,11 @@
 
 class TMailSourceReader {
 public:
-    explicit TMailSourceReader(const TByteSource& source) : source_(source), buffer_(kChunk) {}
+    // What may be read past the bytes Available() gives, inside the buffer: the wide scans of
+    // the quoted-printable encoder read whole blocks of 16 and 32 bytes.
+    static constexpr std::size_t kSlack = 32;
+
+    explicit TMailSourceReader(const TByteSource& source) : source_(source), buffer_(kChunk + kSlack) {}
 
     // Up to count bytes into out; fewer only at the end of the source.
     std::size_t Read(std::uint8_t* out, std::size_t count)
@@ -50,6 +54,8 @@ public:
     bool AtEnd() { return pos_ == len_ && !Fill(); }
 
     // The bytes read ahead and not yet taken (refilled when none are left); empty at the end.
+    // kSlack bytes past them may be read. They stay in place until the next refill, which
+    // happens only when they have all been taken.
     std::string_view Available()
     {
         if (pos_ == len_ && !Fill())

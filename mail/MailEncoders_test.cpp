@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,72 @@ TEST(MailEncoders, FullGroupsEndWithTheLineOfTheEmptyRead)
     ASSERT_EQ(short44.size(), 1u);
     EXPECT_EQ(short44[0].size(), 60u);
     EXPECT_EQ(short44[0][0], 'L');
+}
+
+TEST(MailEncoders, GroupEncodersTakeOneBlockOfExactlyTheirLines)
+{
+    for (std::size_t size : kSizes) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> data = RandomBytes(size, 9);
+        const TMailLines b64 = EncodeAll<TBase64>(data);
+        EXPECT_EQ(b64.BlocksTaken(), 1u);
+        EXPECT_EQ(b64.Capacity(), b64.Text().size());
+        EXPECT_EQ(TBase64::EncodedBytes(static_cast<std::int64_t>(size)), b64.Text().size());
+        const TMailLines uu = EncodeAll<TUUCode>(data);
+        EXPECT_EQ(uu.BlocksTaken(), 1u);
+        EXPECT_EQ(uu.Capacity(), uu.Text().size());
+    }
+    // Quoted-printable cannot know its size ahead; it reserves once from the input's length.
+    const TMailLines qp = EncodeAll<TQuotedPrintable>(RandomBytes(100003, 10));
+    EXPECT_EQ(qp.BlocksTaken(), 1u);
+}
+
+TEST(MailEncoders, LinesOfOneLengthAndOthersMixed)
+{
+    TMailLines lines;
+    const std::vector<std::string> added = {"abc", "def", "ghi", "", "jk", "lmn", "opqrs"};
+    for (const std::string& line : added)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        EXPECT_EQ(lines[i], added[i]) << i;
+    EXPECT_EQ(lines.Text(), "abc\ndef\nghi\n\njk\nlmn\nopqrs\n");
+    std::vector<std::string> seen;
+    for (std::string_view line : lines)
+        seen.emplace_back(line);
+    EXPECT_EQ(seen, added);
+    for (std::size_t left = added.size(); left > 0; --left) {
+        lines.pop_back();
+        EXPECT_EQ(lines.size(), left - 1);
+        EXPECT_EQ(lines, TMailLines(lines));
+    }
+    EXPECT_TRUE(lines.empty());
+    lines.push_back("xy");
+    lines.push_back("z");
+    EXPECT_EQ(lines, (TMailLines{"xy", "z"}));
+    EXPECT_NE(lines, (TMailLines{"x", "yz"}));
+    EXPECT_THROW(lines.push_back("a\nb"), std::invalid_argument);
+    EXPECT_EQ(lines.size(), 2u);
+    // Many lines after the run, by index, in order and taken off again.
+    TMailLines many;
+    std::vector<std::string> made;
+    for (int i = 0; i < 300; ++i) {
+        made.push_back(i < 5 ? "run"
+                             : std::string(static_cast<std::size_t>(i * 7 % 23), static_cast<char>('a' + i % 26)));
+        many.push_back(made.back());
+    }
+    for (std::size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(many[i], made[i]) << i;
+    std::size_t index = 0;
+    for (std::string_view line : many)
+        ASSERT_EQ(line, made[index++]);
+    EXPECT_EQ(index, made.size());
+    while (!many.empty()) {
+        ASSERT_EQ(many.back(), made.back());
+        many.pop_back();
+        made.pop_back();
+        ASSERT_EQ(many.size(), made.size());
+    }
 }
 
 TEST(MailEncoders, Base64MatchesCoreutils)
@@ -274,6 +341,35 @@ TEST(MailEncoders, ProgressFiresOnMultiplesAndEndsAtHundred)
     EXPECT_EQ(MailPercentNearest(3, 8), 38);  // 37.5 to even
     EXPECT_EQ(MailPercentDown(3, 8), 37);
     EXPECT_EQ(MailPercentDown(std::int64_t{1} << 62, (std::int64_t{1} << 62) + 1), 99);
+}
+
+TEST(MailEncoders, ProgressAfterEveryGroupIsThePercentageOfTheBytesRead)
+{
+    // Sizes where the percentage moves by less than a group and by more, both roundings.
+    for (const std::size_t size : {std::size_t{57 * 333 + 7}, std::size_t{45 * 7 + 1}, std::size_t{57 * 200}}) {
+        SCOPED_TRACE(size);
+        TMemoryByteSource memory(RandomBytes(size, 12));
+        const TByteSource source = memory.Source();
+        TMailLines lines;
+        TBase64 b64(source, lines);
+        std::vector<int> seen, expected;
+        b64.Pump = [&] { seen.push_back(b64.Progress); };
+        b64.Encode();
+        for (std::size_t read = 57; expected.size() < seen.size(); read += 57)
+            expected.push_back(
+                MailPercentNearest(static_cast<std::int64_t>(std::min(read, size)), static_cast<std::int64_t>(size)));
+        EXPECT_EQ(seen, expected);
+        TUUCode uu(source, lines);
+        seen.clear();
+        expected.clear();
+        uu.Pump = [&] { seen.push_back(uu.Progress); };
+        uu.Encode();
+        for (std::size_t read = 45; expected.size() < seen.size(); read += 45)
+            expected.push_back(
+                MailPercentDown(static_cast<std::int64_t>(std::min(read, size)), static_cast<std::int64_t>(size)));
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(seen.size(), size / 45 + 1);
+    }
 }
 
 TEST(MailEncoders, CancelFromThePumpStopsAfterTheGroupAndEmptiesOutput)

@@ -8,6 +8,10 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -143,26 +147,44 @@ void TSMTP::Quit()
 
 void TSMTP::SendLine(const QByteArray& line)
 {
-    if (line.contains('\r') || line.contains('\n')) {
+    SendLineText(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+}
+
+void TSMTP::SendLineText(std::string_view line)
+{
+    if (line.find_first_of("\r\n") != std::string_view::npos) {
         // A bare CR or LF would end the line early on the wire or smuggle in a command.
-        for (const std::string& piece : SplitTextLine(std::string_view(line.constData(), line.size())))
-            SendLine(QByteArray::fromStdString(piece));
+        for (const std::string& piece : SplitTextLine(line))
+            SendLineText(piece);
         return;
     }
     if (FStatus != ssBody && FStatus != ssAttachments)
-        Transcript.append(QString::fromUtf8(line));
-    QByteArray data;
-    data.reserve(line.size() + 3);
-    if (inData_ && line.startsWith('.'))
-        data += '.';
-    data += line;
-    data += "\r\n";
+        Transcript.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    // The line goes to the socket straight from where it is kept (an attachment's lines from the
+    // encoder's block); only the socket's own buffer holds a copy until the system takes it.
+    const bool stuffed = inData_ && line.starts_with('.');
     StartTimeOut();
     TTimeOutGuard guard{[this] { StopTimeOut(); }};
     ProcessMessages();
     if (Socket == nullptr)
         throw ESocketError(WinsockErrorText(kConnectionReset));
-    Socket->write(data);
+    std::array<char, 1024> small;
+    if (line.size() + 3 <= small.size()) {
+        // One write, so that a line leaves in one piece as it always has.
+        std::size_t at = 0;
+        if (stuffed)
+            small[at++] = '.';
+        std::memcpy(small.data() + at, line.data(), line.size());
+        at += line.size();
+        small[at++] = '\r';
+        small[at++] = '\n';
+        Socket->write(small.data(), static_cast<qint64>(at));
+    } else {
+        if (stuffed)
+            Socket->write(".", 1);
+        Socket->write(line.data(), static_cast<qint64>(line.size()));
+        Socket->write("\r\n", 2);
+    }
     Socket->flush();
     // The line counts as sent when the socket has handed all of it to the system, so the
     // time-out and Cancel apply to every line of a large attachment.

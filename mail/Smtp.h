@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 enum TEncoding : std::uint8_t { etUU = 0, etMIME = 1 };
@@ -100,8 +101,13 @@ private:
     void SendEnvelope();
     void SendBody();
     void SendLines(const QList<QByteArray>& lines);
+    // The lines of an encoded part, sent from the encoder's block as they are; progress counts
+    // over all lines of the part, offset: how many of them came before these.
+    void SendPartLines(const TMailLines& lines, qsizetype offset, qsizetype count);
+    void SendPartLines(const QList<QByteArray>& lines, qsizetype offset, qsizetype count);
     void Quit();
     void SendLine(const QByteArray& line);
+    void SendLineText(std::string_view line);
     void ReadReply();
     QString GetFromDomain() const;
     void SetStatus(TSMTPStatus status);
@@ -117,8 +123,16 @@ private:
     QString FBoundary;
     bool Failed = false;
     bool attachmentsFailed_ = false;
-    // Each attachment's lines; the boundary lines are the first of each and the last of the last.
-    std::vector<QList<QByteArray>> EncodedParts;
+    // One attachment as it goes out: its header lines (the boundary line first), the encoder's
+    // lines, kept in the encoder's block and sent from there, and the lines after them (the
+    // closing boundary last, after the last part).
+    struct TEncodedPart {
+        QList<QByteArray> head;
+        TMailLines lines;
+        QList<QByteArray> tail;
+        qsizetype size() const { return head.size() + static_cast<qsizetype>(lines.size()) + tail.size(); }
+    };
+    std::vector<TEncodedPart> EncodedParts;
     TBase64* Base64Encoder = nullptr;
     TQuotedPrintable* QPEncoder = nullptr;
     TUUCode* UUEncoder = nullptr;

@@ -363,23 +363,24 @@ void TSMTP::EncodeMimeParts()
             EncodedParts.clear();
             throw ECanceledError();
         }
-        QList<QByteArray> part;
-        part.append("--" + FBoundary.toLatin1());
+        TEncodedPart part;
+        part.head.append("--" + FBoundary.toLatin1());
         const QByteArray typeLead = "Content-Type: ";
-        part += FoldHeaderLine(typeLead + contentType.toUtf8() + "; name=" + QuotedFileName(path), typeLead.size());
+        part.head +=
+            FoldHeaderLine(typeLead + contentType.toUtf8() + "; name=" + QuotedFileName(path), typeLead.size());
         if (text) {
-            part.append("Content-Transfer-Encoding: quoted-printable");
+            part.head.append("Content-Transfer-Encoding: quoted-printable");
         } else {
-            part.append("Content-Transfer-Encoding: base64");
+            part.head.append("Content-Transfer-Encoding: base64");
             const QByteArray dispositionLead = "Content-Disposition: ";
-            part += FoldHeaderLine(dispositionLead + "attachment; filename=" + QuotedFileName(path),
-                                   dispositionLead.size());
+            part.head += FoldHeaderLine(dispositionLead + "attachment; filename=" + QuotedFileName(path),
+                                        dispositionLead.size());
         }
-        part.append(QByteArray());
-        part += ToLines(lines);
-        part.append(QByteArray());
+        part.head.append(QByteArray());
+        part.lines = std::move(lines);
+        part.tail.append(QByteArray());
         if (index == Attachments.size() - 1)
-            part.append("--" + FBoundary.toLatin1() + "--");
+            part.tail.append("--" + FBoundary.toLatin1() + "--");
         EncodedParts.push_back(std::move(part));
     }
 }
@@ -402,13 +403,13 @@ void TSMTP::EncodeUUParts()
             EncodedParts.clear();
             throw ECanceledError();
         }
-        QList<QByteArray> part;
-        part.append("begin 600 " + MailFileName(path).toLower().toUtf8());
-        part += ToLines(lines);
-        part.append(QByteArray(1, TUUCode::Table[0]));
-        part.append("end");
+        TEncodedPart part;
+        part.head.append("begin 600 " + MailFileName(path).toLower().toUtf8());
+        part.lines = std::move(lines);
+        part.tail.append(QByteArray(1, TUUCode::Table[0]));
+        part.tail.append("end");
         if (index != Attachments.size() - 1)
-            part.append(QByteArray());
+            part.tail.append(QByteArray());
         EncodedParts.push_back(std::move(part));
     }
 }
@@ -424,20 +425,28 @@ void TSMTP::RedrawClashingBoundary()
         bool clash = false;
         for (const QByteArray& line : bodyLines_)
             clash = clash || line.startsWith(marker);
+        const auto clashes = [&marker](std::string_view line) {
+            return line.starts_with(std::string_view(marker.constData(), static_cast<std::size_t>(marker.size())));
+        };
         for (std::size_t p = 0; p < EncodedParts.size() && !clash; ++p) {
-            const QList<QByteArray>& part = EncodedParts[p];
-            const qsizetype last = p + 1 == EncodedParts.size() ? part.size() - 1 : part.size();
-            for (qsizetype i = 1; i < last && !clash; ++i)
-                clash = part[i].startsWith(marker);
+            // Every line but the part's own boundary lines: the first, and the closing one.
+            const TEncodedPart& part = EncodedParts[p];
+            for (qsizetype i = 1; i < part.head.size() && !clash; ++i)
+                clash = part.head[i].startsWith(marker);
+            for (auto line = part.lines.begin(); line != part.lines.end() && !clash; ++line)
+                clash = clashes(*line);
+            const qsizetype last = p + 1 == EncodedParts.size() ? part.tail.size() - 1 : part.tail.size();
+            for (qsizetype i = 0; i < last && !clash; ++i)
+                clash = part.tail[i].startsWith(marker);
         }
         if (!clash)
             return;
         FBoundary = MakeBoundary();
         const QByteArray next = "--" + FBoundary.toLatin1();
-        for (QList<QByteArray>& part : EncodedParts)
-            part[0] = next;
+        for (TEncodedPart& part : EncodedParts)
+            part.head[0] = next;
         if (!EncodedParts.empty())
-            EncodedParts.back().back() = next + "--";
+            EncodedParts.back().tail.back() = next + "--";
     }
 }
 
@@ -511,10 +520,25 @@ void TSMTP::SendHeaders()
 
 void TSMTP::SendLines(const QList<QByteArray>& lines)
 {
-    const qsizetype count = lines.size();
-    for (qsizetype i = 0; i < count; ++i) {
+    SendPartLines(lines, 0, lines.size());
+}
+
+void TSMTP::SendPartLines(const QList<QByteArray>& lines, qsizetype offset, qsizetype count)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         SendLine(lines[i]);
-        FProgress = count >= 2 ? MailPercentNearest(i, count - 1) : 0;
+        FProgress = count >= 2 ? MailPercentNearest(offset + i, count - 1) : 0;
+        if (FProgress % 10 == 0)
+            DoProgress();
+    }
+}
+
+void TSMTP::SendPartLines(const TMailLines& lines, qsizetype offset, qsizetype count)
+{
+    qsizetype i = offset;
+    for (std::string_view line : lines) {
+        SendLineText(line);
+        FProgress = count >= 2 ? MailPercentNearest(i++, count - 1) : 0;
         if (FProgress % 10 == 0)
             DoProgress();
     }
@@ -528,9 +552,12 @@ void TSMTP::SendBody()
     if (!Attachments.isEmpty()) {
         SetStatus(ssAttachments);
         ProcessMessages();
-        for (const QList<QByteArray>& part : EncodedParts) {
+        for (const TEncodedPart& part : EncodedParts) {
             SendLine(QByteArray());
-            SendLines(part);
+            const qsizetype count = part.size();
+            SendPartLines(part.head, 0, count);
+            SendPartLines(part.lines, part.head.size(), count);
+            SendPartLines(part.tail, part.head.size() + static_cast<qsizetype>(part.lines.size()), count);
         }
         if (FEncoding == etMIME && EncodedParts.empty()) {
             SendLine(QByteArray());

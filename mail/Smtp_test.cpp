@@ -23,6 +23,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <random>
 
@@ -775,6 +777,107 @@ TEST_F(Smtp, ErrorPathsEndWithTheirMessages)
         EXPECT_EQ(SendError(*smtp), row.error);
         EXPECT_EQ(smtp->Status(), row.status);
     }
+}
+
+// The encoder's lines of bytes, as the data carry them: a line that begins with "." has one more.
+QList<QByteArray> StuffedLines(const TMailLines& lines)
+{
+    QList<QByteArray> out;
+    for (std::string_view line : lines)
+        out.append((line.starts_with('.') ? QByteArray(".") : QByteArray()) +
+                   QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    return out;
+}
+
+template <class TEncoder>
+TMailLines EncodeBytes(const QByteArray& bytes)
+{
+    const TByteSource source{bytes.size(), [&bytes](std::int64_t offset, void* buffer, std::size_t count, int&) {
+                                 const auto take =
+                                     std::min<std::int64_t>(static_cast<std::int64_t>(count), bytes.size() - offset);
+                                 std::memcpy(buffer, bytes.constData() + offset, static_cast<std::size_t>(take));
+                                 return take;
+                             }};
+    TMailLines lines;
+    TEncoder(source, lines).Encode();
+    return lines;
+}
+
+// The lines the server received from the first line after the one that equals after, count of them.
+QList<QByteArray> LinesAfter(const QList<QByteArray>& lines, const QByteArray& after, qsizetype count)
+{
+    const qsizetype at = lines.indexOf(after);
+    return at < 0 ? QList<QByteArray>() : lines.mid(at + 1, count);
+}
+
+TEST_F(Smtp, AttachmentLinesGoOutAsTheEncoderMadeThem)
+{
+    // A uuencode group of 14 bytes begins its line with ".", as does a text line.
+    const QByteArray binary = RandomBytes(57 * 40 + 5, 21);
+    const QByteArray uu = RandomBytes(45 * 7 + 14, 22);
+    const QByteArray text = ".dot first\nplain = line\n..two\nlast";
+    for (const TEncoding encoding : {etMIME, etUU}) {
+        SCOPED_TRACE(encoding == etMIME ? "MIME" : "uuencode");
+        TScriptedServer server("220 ready\r\n", PoliteServer());
+        auto smtp = MakeClient(server.Port());
+        smtp->SetEncoding(encoding);
+        smtp->Body = {QStringLiteral("Files.")};
+        if (encoding == etMIME)
+            smtp->Attachments = {WriteAttachment("data.bin", binary), WriteAttachment("notes.txt", text)};
+        else
+            smtp->Attachments = {WriteAttachment("data.bin", uu)};
+        ASSERT_EQ(SendError(*smtp), "sent");
+        if (encoding == etMIME) {
+            const QList<QByteArray> base64 = StuffedLines(EncodeBytes<TBase64>(binary));
+            EXPECT_EQ(
+                LinesAfter(server.lines, "Content-Disposition: attachment; filename=\"data.bin\"", base64.size() + 2),
+                (QList<QByteArray>{QByteArray()} + base64 + QList<QByteArray>{QByteArray()}));
+            const QList<QByteArray> qp = StuffedLines(EncodeBytes<TQuotedPrintable>(text));
+            ASSERT_EQ(qp.first(), "..dot first");
+            EXPECT_EQ(LinesAfter(server.lines, "Content-Transfer-Encoding: quoted-printable", qp.size() + 3),
+                      (QList<QByteArray>{QByteArray()} + qp +
+                       QList<QByteArray>{QByteArray(), "--" + smtp->Boundary().toLatin1() + "--"}));
+        } else {
+            const QList<QByteArray> lines = StuffedLines(EncodeBytes<TUUCode>(uu));
+            ASSERT_TRUE(lines.last().startsWith(".."));
+            EXPECT_EQ(LinesAfter(server.lines, "begin 600 data.bin", lines.size() + 2),
+                      (lines + QList<QByteArray>{"`", "end"}));
+        }
+        EXPECT_EQ(server.lines.last(), "QUIT");
+    }
+}
+
+// Bytes the C library's heap holds now, small blocks and its own large mappings alike.
+std::size_t HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(Smtp, AttachmentLinesAreSentWithoutACopy)
+{
+    // 4 MiB give 5.6 MB of lines, held once, in the encoder's block. A copy of them in byte
+    // arrays would add as much again to the heap while the attachment goes out.
+    const QByteArray binary = RandomBytes(4 << 20, 23);
+    const std::size_t encoded = TBase64::EncodedBytes(binary.size());
+    TScriptedServer server("220 ready\r\n", PoliteServer());
+    auto smtp = MakeClient(server.Port());
+    smtp->Body = {QStringLiteral("One file.")};
+    smtp->Attachments = {WriteAttachment("big.bin", binary)};
+    const std::size_t before = HeapBytesInUse();
+    if (before == 0)
+        GTEST_SKIP() << "this allocator gives no figures (a sanitizer's)";
+    std::size_t whileSending = 0;
+    bool sending = false;
+    smtp->OnStatusChange = [&] {
+        if (smtp->Status() == ssAttachments) {
+            sending = true;
+            whileSending = HeapBytesInUse();
+        }
+    };
+    ASSERT_EQ(SendError(*smtp), "sent");
+    ASSERT_TRUE(sending);
+    EXPECT_LT(whileSending > before ? whileSending - before : 0, encoded / 4) << "heap before " << before;
 }
 
 // What the client holds of bytes received and not yet read, seen from the server's side.

@@ -146,6 +146,11 @@ std::uint8_t CharUpper1252(std::uint8_t byte)
     return kUpper.map[byte];
 }
 
+const std::uint8_t* CharUpper1252Table()
+{
+    return kUpper.map;
+}
+
 char CharUpperA(char ch)
 {
     return static_cast<char>(kUpper.map[static_cast<std::uint8_t>(ch)]);

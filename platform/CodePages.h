@@ -27,6 +27,8 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // letters 0xE0-0xFE but 0xF7, and the pairs 0x9A/0x8A, 0x9C/0x8C, 0x9E/0x8E, 0xFF/0x9F).
 // Independent of the C locale.
 std::uint8_t CharUpper1252(std::uint8_t byte);
+// The same mapping as a table of 256 bytes, for loops that map every byte they look at.
+const std::uint8_t* CharUpper1252Table();
 
 // The Win32 names the viewer's search routines are written against.
 char CharUpperA(char ch);

@@ -58,12 +58,9 @@ bool TOvcBaseViewer::SearchText(std::string_view text, TViewerSearchOptions opti
     }
     if (!matchCase)
         CharUpperBuffA(pattern.data(), pattern.size());
-    TBmhSkipTable table;
-    BmhMakeSkipTable(pattern.data(), pattern.size(), table);
-    const auto find = [&](const char* buf, std::size_t n) {
-        return matchCase ? BmhSearch(buf, n, table, pattern.data(), pattern.size())
-                         : BmhSearchUpper(buf, n, table, pattern.data(), pattern.size());
-    };
+    TSearchPattern prepared;
+    PrepareSearchPattern(pattern.data(), pattern.size(), matchCase, prepared);
+    const auto find = [&](const char* buf, std::size_t n) { return SearchPattern(buf, n, prepared); };
     const int patLen = static_cast<int>(pattern.size());
 
     if (!backward) {

@@ -103,3 +103,8 @@ bench_same "search words 100k files" "$("$search_bench" --grep "$search_tree" Ne
     "$(search_grep_files NeedleWord)" &&
     bench_pair "search words 100k files" "grep -rlF" bench_wall "$search_bench" --grep "$search_tree" NeedleWord -- \
         bench_wall env LC_ALL=C grep -rlF NeedleWord "$search_tree"
+search_igrep_files() { LC_ALL=C grep -rliF "$1" "$search_tree" | wc -l; }
+bench_same "search words no case 100k files" "$("$search_bench" --igrep "$search_tree" needleword)" \
+    "$(search_igrep_files needleword)" &&
+    bench_pair "search words no case 100k files" "grep -rliF" bench_wall "$search_bench" --igrep "$search_tree" \
+        needleword -- bench_wall env LC_ALL=C grep -rliF needleword "$search_tree"
