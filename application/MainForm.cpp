@@ -60,13 +60,39 @@ TMainForm::~TMainForm()
 
 int TMainForm::Left() const
 {
-    return parked_ ? kParkedLeft : x();
+    if (parked_)
+        return kParkedLeft;
+    return pendingLeft_ ? *pendingLeft_ : x();
 }
 
 void TMainForm::SetLeft(int left)
 {
     parked_ = left == kParkedLeft;
+    // A window manager takes the move of an iconified window for a request to show it again
+    // (openbox does): a minimised window keeps its place on the screen until it is restored.
+    if (isMinimized() && !parked_) {
+        pendingLeft_ = left;
+        return;
+    }
+    pendingLeft_.reset();
     move(left, y());
+}
+
+void TMainForm::RestoredFromMinimized()
+{
+    if (pendingLeft_) {
+        move(*pendingLeft_, y());
+        pendingLeft_.reset();
+    }
+    // The start-up work of a hidden start waits for the window to be on the screen. A window
+    // manager need not activate a restored window, and one that shows the minimised window
+    // again on its own restores it as much as the user does: either way the window is back.
+    if (FirstActivation && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (FirstActivation && isVisible() && !isMinimized())
+                RunGuarded([this] { FormActivate(); });
+        });
+    }
 }
 
 void TMainForm::FormCreate()
@@ -158,9 +184,8 @@ void TMainForm::FormDestroy()
 void TMainForm::Timer1Timer()
 {
     if (Left() == kParkedLeft && !PickingWindow) {
-        // Back on screen, so that the restored window is seen and its activation does the
-        // start-up work. The move is made while the window is minimised but before it hides
-        // in the tray: a window manager forgets moves of a window it no longer manages.
+        // Back on screen, so that the restored window is seen and does the start-up work; the
+        // window takes that place when it is restored.
         WMSysCommand(kScMinimize, [this] { SetLeft(0); });
     }
     timer1_->stop();

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class TCaptureForm;
@@ -284,6 +285,9 @@ private:  // commands
 private:  // tray
     void BuildPopupMenu();
     void MinimizeToTrayWhenSet();
+    // The window left the minimised state: it takes the place it was given meanwhile, and a
+    // hidden start's work runs now that it is on the screen.
+    void RestoredFromMinimized();
 
 protected:  // the layout's controls
     // Later parts of the main window reach them here.
@@ -296,6 +300,7 @@ private:  // tray and window state
     TTrayIcon* trayIcon_ = nullptr;
     bool trayIconShown_ = false;
     bool parked_ = false;
+    std::optional<int> pendingLeft_;  // the Left given while minimised, taken at the restore
     bool activatedSinceShow_ = false;
     bool minimizing_ = false;
     bool destroyed_ = false;

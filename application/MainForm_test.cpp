@@ -386,6 +386,43 @@ TEST_F(MainFormTest, StartedHiddenParksMinimisesAndWaitsForTheRestore)
                                              {QStringLiteral("/tmp/a.bin"), 5, 0, 0}}));
 }
 
+// A hidden start ends minimised and waits there, whether or not the window manager ever
+// activates the parked window; the window is not moved while minimised (a window manager may
+// take that for a request to show it), and once it is back on the screen, restored by the user
+// or by the window manager itself, the start-up work runs, activation or none.
+TEST_F(MainFormTest, AHiddenStartEndsMinimisedAndWorksOnceRestored)
+{
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "restored from the tray" : "restored by the window manager");
+        opened_.clear();
+        Config("StartAs", QStringLiteral("1"));
+        Config("IconType", tray ? QStringLiteral("1") : QStringLiteral("0"));
+        auto form = MakeForm({QStringLiteral("/tmp/cmd.txt")});
+        form->show();
+        // No activation: the show alone starts the minimise.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Timer1()->isActive(); }));
+        const int parkedX = form->x();
+        form->Timer1Timer();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isMinimized());
+        EXPECT_EQ(form->TrayIconShown(), tray);
+        EXPECT_EQ(form->Left(), 0);
+        EXPECT_EQ(form->x(), parkedX);
+        EXPECT_TRUE(opened_.empty());
+
+        if (tray)
+            form->RestoreFromTray();
+        else
+            form->setWindowState(Qt::WindowNoState);  // as the window manager reports a restore
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened_.empty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/tmp/cmd.txt"), 0, 0, 0}}));
+        EXPECT_EQ(form->x(), 0);
+        EXPECT_EQ(form->Left(), 0);
+        EXPECT_FALSE(FirstActivation);
+    }
+}
+
 TEST_F(MainFormTest, ClosedWhileParkedParksAgain)
 {
     Config("StartAs", QStringLiteral("1"));
