@@ -110,11 +110,21 @@ public:  // set by the main block
     void SetCommandLineFiles(const QStringList& absoluteNames) { commandLineFiles_ = absoluteNames; }
     void SetOpenFileStep(TOpenFileStep step) { openFileStep_ = std::move(step); }
     void SetPageStateStep(TPageStateStep step) { pageStateStep_ = std::move(step); }
-    void SetSetupForm(QDialog* form) { setupForm_ = form; }
-    void SetReopenForm(QDialog* form) { reopenForm_ = form; }
-    void SetAboutForm(QDialog* form) { aboutForm_ = form; }
-    void SetRegForm(QWidget* form) { regForm_ = form; }
-    void SetHelpForm(QWidget* form) { helpForm_ = form; }
+    // The other long-lived windows are made at their first use, not at start-up: each getter
+    // makes its window at its first call and gives that same window after. A window made
+    // already is given as itself.
+    template <class T>
+    using TWindowGetter = std::function<T*()>;
+    void SetSetupForm(TWindowGetter<QDialog> get) { setupForm_ = std::move(get); }
+    void SetReopenForm(TWindowGetter<QDialog> get) { reopenForm_ = std::move(get); }
+    void SetAboutForm(TWindowGetter<QDialog> get) { aboutForm_ = std::move(get); }
+    void SetRegForm(TWindowGetter<QWidget> get) { regForm_ = std::move(get); }
+    void SetHelpForm(TWindowGetter<QWidget> get) { helpForm_ = std::move(get); }
+    void SetSetupForm(QDialog* form) { setupForm_ = Given(form); }
+    void SetReopenForm(QDialog* form) { reopenForm_ = Given(form); }
+    void SetAboutForm(QDialog* form) { aboutForm_ = Given(form); }
+    void SetRegForm(QWidget* form) { regForm_ = Given(form); }
+    void SetHelpForm(QWidget* form) { helpForm_ = Given(form); }
     void SetSetupWizardFactory(TDialogFactory factory) { setupWizardFactory_ = std::move(factory); }
     void SetEmailDialogFactory(TEmailDialogFactory factory) { emailDialogFactory_ = std::move(factory); }
 
@@ -319,11 +329,23 @@ private:  // start-up files, the other windows and the test seams
     QStringList commandLineFiles_;
     TOpenFileStep openFileStep_;
     TPageStateStep pageStateStep_;
-    QPointer<QDialog> setupForm_;
-    QPointer<QDialog> reopenForm_;
-    QPointer<QDialog> aboutForm_;
-    QPointer<QWidget> regForm_;
-    QPointer<QWidget> helpForm_;
+    template <class T>
+    static TWindowGetter<T> Given(T* window)
+    {
+        return [window = QPointer<T>(window)] { return window.data(); };
+    }
+    template <class T>
+    static T* WindowOf(const TWindowGetter<T>& get)
+    {
+        return get ? get() : nullptr;
+    }
+    // Shows a window that runs beside the main window, in front.
+    static void ShowInFront(QWidget* window);
+    TWindowGetter<QDialog> setupForm_;
+    TWindowGetter<QDialog> reopenForm_;
+    TWindowGetter<QDialog> aboutForm_;
+    TWindowGetter<QWidget> regForm_;
+    TWindowGetter<QWidget> helpForm_;
     TDialogFactory setupWizardFactory_;
     TEmailDialogFactory emailDialogFactory_;
 };

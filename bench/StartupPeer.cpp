@@ -13,8 +13,9 @@ int main(int argc, char** argv)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orbelane for Windows 95\\NT"));
     for (const char* title : {"&File", "&Edit", "&View", "&Window", "&Help"})
-        window.menuBar()->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("&Exit"), &app,
-                                                                        &QApplication::quit);
+        window.menuBar()
+            ->addMenu(QString::fromLatin1(title))
+            ->addAction(QStringLiteral("&Exit"), &app, &QApplication::quit);
     auto* tabs = new QTabWidget(&window);
     tabs->addTab(new QWidget(tabs), QStringLiteral("&Search"));
     window.setCentralWidget(tabs);
