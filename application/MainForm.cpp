@@ -12,6 +12,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -33,13 +36,36 @@ QTimer* MakeOneShotTimer(QObject* owner, const char* name)
     return timer;
 }
 
+// The toolbar's glyphs are one strip in the toolbar's order, left to right: the first window
+// decodes one small file, once, in place of a file for each button.
+void SetToolbarGlyphs(Ui::TMainForm& ui)
+{
+    QAbstractButton* const buttons[] = {
+        ui.BitBtn1,       ui.SpeedButton13, ui.SpeedButton1, ui.SpeedButton12,   ui.SpeedButton2, ui.SpeedButton11,
+        ui.SpeedButton3,  ui.SpeedButton4,  ui.SpeedButton5, ui.ExplorerButton1, ui.SpeedButton8, ui.SpeedButton9,
+        ui.SpeedButton10, ui.SpeedButton14, ui.SpeedButton6, ui.SpeedButton7,
+    };
+    const QImage strip(QStringLiteral(":/icons/toolbar.png"));
+    const int size = strip.height();
+    int left = 0;
+    for (QAbstractButton* button : buttons) {
+        button->setIcon(QIcon(QPixmap::fromImage(strip.copy(left, 0, size, size))));
+        left += size;
+    }
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
 {
     InitOrbelaneResources();
     setObjectName(QStringLiteral("MainForm"));
+    // The program's icon is the application's, so that every window shows it (a message box
+    // during this window's creation too) from one decoding.
+    if (QGuiApplication::windowIcon().isNull())
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orbelane.png")));
     ui->setupUi(this);
+    SetToolbarGlyphs(*ui);
     timer1_ = MakeOneShotTimer(this, "Timer1");
     timer2_ = MakeOneShotTimer(this, "Timer2");
     connect(timer1_, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });

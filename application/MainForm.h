@@ -178,7 +178,7 @@ public:  // screen capture (MainForm_Capture.cpp)
     void CaptureaSpecificWindow2Click();
     void CaptureaPortionoftheScreen2Click();
     bool Capturing() const { return capturing_; }
-    TCaptureForm* CaptureForm() const;
+    TCaptureForm* CaptureForm();
 
 private:  // screen capture
     void ConnectCaptureCommands();
@@ -233,9 +233,10 @@ private:  // file pages and their views
     // False when the archive gave no row.
     bool ListZipArchive(const QString& fileName, TExtlistView& list, const QPointer<QWidget>& page);
     std::shared_ptr<TZipFileReader> zipFileReader1_;  // shared: its type stays incomplete here
-    TExtlistView* listView3_ = nullptr;               // the hidden row store of a ZIP listing
-    bool zipListing_ = false;                         // ZipFileReader1 and ListView3 are in use
-    bool deferRichTextLoad_ = false;                  // set while a recorded hex, record or break view opens
+    TExtlistView& ListView3();                        // the hidden row store of a ZIP listing
+    TExtlistView* listView3_ = nullptr;
+    bool zipListing_ = false;         // ZipFileReader1 and ListView3 are in use
+    bool deferRichTextLoad_ = false;  // set while a recorded hex, record or break view opens
     std::array<bool, 4> viewMenuChecks_{true, false, false, false};  // Default, Hex, Record, Break
 
 private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by BuildPageView

@@ -2,6 +2,8 @@
 
 #include "ui_MainForm.h"
 
+#include "CaptureForm.h"
+#include "ExplorerButton.h"
 #include "History.h"
 #include "MessageBox.h"
 #include "RegIniFile.h"
@@ -15,6 +17,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +269,32 @@ TEST_F(MainFormTest, LayoutHasTheToolbarPagesAndStatusBar)
         EXPECT_FALSE(timer->isActive());
         EXPECT_EQ(timer->interval(), 1000);
     }
+}
+
+// The window makes what its first showing needs: the region-capture window and the archive
+// listing's row store come with their first use. The toolbar's glyphs are its pictures, one
+// for each button, none of them alike.
+TEST_F(MainFormTest, TheWindowMakesWhatItsFirstShowingNeeds)
+{
+    auto form = MakeForm();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->findChild<TCaptureForm*>(), nullptr);
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ListView3")), nullptr);
+    TCaptureForm* capture = form->CaptureForm();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(form->CaptureForm(), capture);
+    EXPECT_EQ(form->findChildren<TCaptureForm*>().size(), 1);
+
+    QSet<qint64> glyphs;
+    const auto buttons = form->findChild<QWidget*>(QStringLiteral("ToolbarPanel"))->findChildren<TExplorerButton*>();
+    for (const TExplorerButton* button : buttons) {
+        const QImage glyph = button->icon().pixmap(20, 20).toImage();
+        EXPECT_EQ(glyph.size(), QSize(20, 20)) << button->objectName().toStdString();
+        glyphs.insert(static_cast<qint64>(qHashBits(glyph.constBits(), static_cast<size_t>(glyph.sizeInBytes()))));
+    }
+    EXPECT_EQ(buttons.size(), 16);
+    EXPECT_EQ(glyphs.size(), 16);
 }
 
 TEST_F(MainFormTest, NoSettingsOpensInTheLayoutAndAsksForTheWizard)

@@ -33,8 +33,8 @@ TProgramWindows::TProgramWindows(TMainForm& mainForm) : mainForm_(mainForm)
         [this] { return MadeOnce(reopenForm_, [this] { return std::make_unique<TReopenForm>(&mainForm_); }); }));
     mainForm.SetAboutForm(TMainForm::TWindowGetter<QDialog>(
         [this] { return MadeOnce(aboutForm_, [this] { return std::make_unique<TAboutForm>(&mainForm_); }); }));
-    mainForm.SetHelpForm(
-        TMainForm::TWindowGetter<QWidget>([this] { return MadeOnce(helpForm_, [] { return std::make_unique<THelpForm>(); }); }));
+    mainForm.SetHelpForm(TMainForm::TWindowGetter<QWidget>(
+        [this] { return MadeOnce(helpForm_, [] { return std::make_unique<THelpForm>(); }); }));
     mainForm.SetRegForm(TMainForm::TWindowGetter<QWidget>([this] {
         return MadeOnce(regForm_, [this] {
             frmAddAction_ = std::make_unique<TfrmAddAction>();

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -30,7 +29,6 @@ int main(int argc, char** argv)
     InitOrbelaneResources();
     InstallJpegWarningBox();
     InstallMailInformationBox();
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/orbelane.png")));
     // Sending files: the MAPI library beside the program (a faulty one is reported once, below).
     const QString mapiMessage = InitEmailUnit();
 
