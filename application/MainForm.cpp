@@ -12,6 +12,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -33,13 +36,36 @@ QTimer* MakeOneShotTimer(QObject* owner, const char* name)
     return timer;
 }
 
+// The toolbar's glyphs are one strip in the toolbar's order, left to right: the first window
+// decodes one small file, once, in place of a file for each button.
+void SetToolbarGlyphs(Ui::TMainForm& ui)
+{
+    QAbstractButton* const buttons[] = {
+        ui.BitBtn1,       ui.SpeedButton13, ui.SpeedButton1, ui.SpeedButton12,   ui.SpeedButton2, ui.SpeedButton11,
+        ui.SpeedButton3,  ui.SpeedButton4,  ui.SpeedButton5, ui.ExplorerButton1, ui.SpeedButton8, ui.SpeedButton9,
+        ui.SpeedButton10, ui.SpeedButton14, ui.SpeedButton6, ui.SpeedButton7,
+    };
+    const QImage strip(QStringLiteral(":/icons/toolbar.png"));
+    const int size = strip.height();
+    int left = 0;
+    for (QAbstractButton* button : buttons) {
+        button->setIcon(QIcon(QPixmap::fromImage(strip.copy(left, 0, size, size))));
+        left += size;
+    }
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
 {
     InitOrbelaneResources();
     setObjectName(QStringLiteral("MainForm"));
+    // The program's icon is the application's, so that every window shows it (a message box
+    // during this window's creation too) from one decoding.
+    if (QGuiApplication::windowIcon().isNull())
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orbelane.png")));
     ui->setupUi(this);
+    SetToolbarGlyphs(*ui);
     timer1_ = MakeOneShotTimer(this, "Timer1");
     timer2_ = MakeOneShotTimer(this, "Timer2");
     connect(timer1_, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
@@ -60,13 +86,39 @@ TMainForm::~TMainForm()
 
 int TMainForm::Left() const
 {
-    return parked_ ? kParkedLeft : x();
+    if (parked_)
+        return kParkedLeft;
+    return pendingLeft_ ? *pendingLeft_ : x();
 }
 
 void TMainForm::SetLeft(int left)
 {
     parked_ = left == kParkedLeft;
+    // A window manager takes the move of an iconified window for a request to show it again
+    // (openbox does): a minimised window keeps its place on the screen until it is restored.
+    if (isMinimized() && !parked_) {
+        pendingLeft_ = left;
+        return;
+    }
+    pendingLeft_.reset();
     move(left, y());
+}
+
+void TMainForm::RestoredFromMinimized()
+{
+    if (pendingLeft_) {
+        move(*pendingLeft_, y());
+        pendingLeft_.reset();
+    }
+    // The start-up work of a hidden start waits for the window to be on the screen. A window
+    // manager need not activate a restored window, and one that shows the minimised window
+    // again on its own restores it as much as the user does: either way the window is back.
+    if (FirstActivation && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (FirstActivation && isVisible() && !isMinimized())
+                RunGuarded([this] { FormActivate(); });
+        });
+    }
 }
 
 void TMainForm::FormCreate()
@@ -159,9 +211,8 @@ void TMainForm::FormDestroy()
 void TMainForm::Timer1Timer()
 {
     if (Left() == kParkedLeft && !PickingWindow) {
-        // Back on screen, so that the restored window is seen and its activation does the
-        // start-up work. The move is made while the window is minimised but before it hides
-        // in the tray: a window manager forgets moves of a window it no longer manages.
+        // Back on screen, so that the restored window is seen and does the start-up work; the
+        // window takes that place when it is restored.
         WMSysCommand(kScMinimize, [this] { SetLeft(0); });
     }
     timer1_->stop();

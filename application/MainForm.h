@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class TCaptureForm;
@@ -112,11 +113,21 @@ public:  // set by the main block
     void SetCommandLineFiles(const QStringList& absoluteNames) { commandLineFiles_ = absoluteNames; }
     void SetOpenFileStep(TOpenFileStep step) { openFileStep_ = std::move(step); }
     void SetPageStateStep(TPageStateStep step) { pageStateStep_ = std::move(step); }
-    void SetSetupForm(QDialog* form) { setupForm_ = form; }
-    void SetReopenForm(QDialog* form) { reopenForm_ = form; }
-    void SetAboutForm(QDialog* form) { aboutForm_ = form; }
-    void SetRegForm(QWidget* form) { regForm_ = form; }
-    void SetHelpForm(QWidget* form) { helpForm_ = form; }
+    // The other long-lived windows are made at their first use, not at start-up: each getter
+    // makes its window at its first call and gives that same window after. A window made
+    // already is given as itself.
+    template <class T>
+    using TWindowGetter = std::function<T*()>;
+    void SetSetupForm(TWindowGetter<QDialog> get) { setupForm_ = std::move(get); }
+    void SetReopenForm(TWindowGetter<QDialog> get) { reopenForm_ = std::move(get); }
+    void SetAboutForm(TWindowGetter<QDialog> get) { aboutForm_ = std::move(get); }
+    void SetRegForm(TWindowGetter<QWidget> get) { regForm_ = std::move(get); }
+    void SetHelpForm(TWindowGetter<QWidget> get) { helpForm_ = std::move(get); }
+    void SetSetupForm(QDialog* form) { setupForm_ = Given(form); }
+    void SetReopenForm(QDialog* form) { reopenForm_ = Given(form); }
+    void SetAboutForm(QDialog* form) { aboutForm_ = Given(form); }
+    void SetRegForm(QWidget* form) { regForm_ = Given(form); }
+    void SetHelpForm(QWidget* form) { helpForm_ = Given(form); }
     void SetSetupWizardFactory(TDialogFactory factory) { setupWizardFactory_ = std::move(factory); }
     void SetEmailDialogFactory(TEmailDialogFactory factory) { emailDialogFactory_ = std::move(factory); }
 
@@ -171,7 +182,7 @@ public:  // screen capture (MainForm_Capture.cpp)
     void CaptureaSpecificWindow2Click();
     void CaptureaPortionoftheScreen2Click();
     bool Capturing() const { return capturing_; }
-    TCaptureForm* CaptureForm() const;
+    TCaptureForm* CaptureForm();
 
 private:  // screen capture
     void ConnectCaptureCommands();
@@ -226,9 +237,10 @@ private:  // file pages and their views
     // False when the archive gave no row.
     bool ListZipArchive(const QString& fileName, TExtlistView& list, const QPointer<QWidget>& page);
     std::shared_ptr<TZipFileReader> zipFileReader1_;  // shared: its type stays incomplete here
-    TExtlistView* listView3_ = nullptr;               // the hidden row store of a ZIP listing
-    bool zipListing_ = false;                         // ZipFileReader1 and ListView3 are in use
-    bool deferRichTextLoad_ = false;                  // set while a recorded hex, record or break view opens
+    TExtlistView& ListView3();                        // the hidden row store of a ZIP listing
+    TExtlistView* listView3_ = nullptr;
+    bool zipListing_ = false;         // ZipFileReader1 and ListView3 are in use
+    bool deferRichTextLoad_ = false;  // set while a recorded hex, record or break view opens
     std::array<bool, 4> viewMenuChecks_{true, false, false, false};  // Default, Hex, Record, Break
 
 private:  // view builders (MainForm_Views.cpp), one per view kind, chosen by BuildPageView
@@ -288,6 +300,9 @@ private:  // commands
 private:  // tray
     void BuildPopupMenu();
     void MinimizeToTrayWhenSet();
+    // The window left the minimised state: it takes the place it was given meanwhile, and a
+    // hidden start's work runs now that it is on the screen.
+    void RestoredFromMinimized();
 
 protected:  // the layout's controls
     // Later parts of the main window reach them here.
@@ -300,6 +315,7 @@ private:  // tray and window state
     TTrayIcon* trayIcon_ = nullptr;
     bool trayIconShown_ = false;
     bool parked_ = false;
+    std::optional<int> pendingLeft_;  // the Left given while minimised, taken at the restore
     bool activatedSinceShow_ = false;
     bool minimizing_ = false;
     bool destroyed_ = false;
@@ -318,11 +334,23 @@ private:  // start-up files, the other windows and the test seams
     QStringList commandLineFiles_;
     TOpenFileStep openFileStep_;
     TPageStateStep pageStateStep_;
-    QPointer<QDialog> setupForm_;
-    QPointer<QDialog> reopenForm_;
-    QPointer<QDialog> aboutForm_;
-    QPointer<QWidget> regForm_;
-    QPointer<QWidget> helpForm_;
+    template <class T>
+    static TWindowGetter<T> Given(T* window)
+    {
+        return [window = QPointer<T>(window)] { return window.data(); };
+    }
+    template <class T>
+    static T* WindowOf(const TWindowGetter<T>& get)
+    {
+        return get ? get() : nullptr;
+    }
+    // Shows a window that runs beside the main window, in front.
+    static void ShowInFront(QWidget* window);
+    TWindowGetter<QDialog> setupForm_;
+    TWindowGetter<QDialog> reopenForm_;
+    TWindowGetter<QDialog> aboutForm_;
+    TWindowGetter<QWidget> regForm_;
+    TWindowGetter<QWidget> helpForm_;
     TDialogFactory setupWizardFactory_;
     TEmailDialogFactory emailDialogFactory_;
 };

@@ -41,7 +41,6 @@ const QString kGrabRefused =
 void TMainForm::ConnectCaptureCommands()
 {
     windowPicker_ = new TWindowPicker(this);
-    captureForm_ = new TCaptureForm(this);
     connect(windowPicker_, &TWindowPicker::Picked, this, [this] { RunGuarded([this] { FormMouseDown(); }); });
     connect(windowPicker_, &TWindowPicker::Canceled, this, [this] { RunGuarded([this] { EndWindowPick(); }); });
     // A program ended while a pick waits stores the window's own place, not the parked one.
@@ -60,8 +59,11 @@ void TMainForm::ConnectCaptureCommands()
                 [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
 }
 
-TCaptureForm* TMainForm::CaptureForm() const
+TCaptureForm* TMainForm::CaptureForm()
 {
+    // Made at the first region capture, and kept.
+    if (!captureForm_)
+        captureForm_ = new TCaptureForm(this);
     return captureForm_;
 }
 
@@ -156,7 +158,7 @@ void TMainForm::StartCapture(TCaptureMode mode)
         }
         // The main window comes back after the band: a window manager raising the returning
         // window could put it over the band.
-        const int result = ExecModal(*captureForm_);
+        const int result = ExecModal(*CaptureForm());
         PutCaptureBoundsBack();
         ShowAfterCapture();
         if (result == TCaptureForm::kGrabRefused)

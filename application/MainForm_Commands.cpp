@@ -48,15 +48,15 @@ void TMainForm::ConnectCommands()
 
 void TMainForm::Setup1Click()
 {
-    if (setupForm_)
-        ExecModal(*setupForm_);
+    if (QDialog* form = WindowOf(setupForm_))
+        ExecModal(*form);
 }
 
 void TMainForm::ReOpen1Click()
 {
     ReopenFileName.clear();
-    if (reopenForm_)
-        ExecModal(*reopenForm_);
+    if (QDialog* form = WindowOf(reopenForm_))
+        ExecModal(*form);
     // The dialog leaves a name only when the user picked an entry; the one parameter is the
     // record length or the break byte, whichever the kind uses.
     if (!ReopenFileName.isEmpty())
@@ -65,26 +65,27 @@ void TMainForm::ReOpen1Click()
 
 void TMainForm::About1Click()
 {
-    if (aboutForm_)
-        ExecModal(*aboutForm_);
+    if (QDialog* form = WindowOf(aboutForm_))
+        ExecModal(*form);
+}
+
+void TMainForm::ShowInFront(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TMainForm::Index1Click()
 {
-    if (!helpForm_)
-        return;
-    helpForm_->show();
-    helpForm_->raise();
-    helpForm_->activateWindow();
+    ShowInFront(WindowOf(helpForm_));
 }
 
 void TMainForm::EditFileExtensionsinRegistry1Click()
 {
-    if (!regForm_)
-        return;
-    regForm_->show();
-    regForm_->raise();
-    regForm_->activateWindow();
+    ShowInFront(WindowOf(regForm_));
 }
 
 void TMainForm::SendFilebyEmail1Click()

@@ -131,6 +131,18 @@ private:
 
 }  // namespace
 
+TExtlistView& TMainForm::ListView3()
+{
+    // Made with the first archive listing: most runs list none.
+    if (!listView3_) {
+        listView3_ = new TExtlistView(this);
+        listView3_->setObjectName(QStringLiteral("ListView3"));
+        listView3_->setColumnCount(5);
+        listView3_->hide();
+    }
+    return *listView3_;
+}
+
 void TMainForm::ConnectPageHandlers()
 {
     // The file viewers and the record editor take their keys from the window's controller.
@@ -142,10 +154,6 @@ void TMainForm::ConnectPageHandlers()
     zipFileReader1_->OnDiskPrompt = [this](const TZipDiskPrompt& prompt) {
         return ZipDiskPromptByMessageBox(this, prompt);
     };
-    listView3_ = new TExtlistView(this);
-    listView3_->setObjectName(QStringLiteral("ListView3"));
-    listView3_->setColumnCount(5);
-    listView3_->hide();
 
     installEventFilter(new TDropFilter(this));
 

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -89,6 +90,9 @@ void TMainForm::WMTrayNotify(int mouseMessage)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized))
+        RestoredFromMinimized();
     // The title bar's minimise button: the same as the system command, once the state change
     // is over (hiding the window inside its own state change is not safe everywhere).
     if (event->type() == QEvent::WindowStateChange && isMinimized() && !minimizing_ && !trayIconShown_) {

@@ -460,15 +460,15 @@ bool TMainForm::ListZipArchive(const QString& fileName, TExtlistView& list, cons
         // reader and rows alone. The page may go away meanwhile: copyRows and the caller check.
         zipListing_ = true;
         try {
-            listView3_->clear();
+            ListView3().clear();
             zipFileReader1_->SetFileName(path);
         } catch (...) {
             zipListing_ = false;
             throw;
         }
         zipListing_ = false;
-        rows = listView3_->RowCount();
-        copyRows(*listView3_);
+        rows = ListView3().RowCount();
+        copyRows(ListView3());
     } else {
         TZipFileReader reader;
         TExtlistView store;
@@ -487,7 +487,7 @@ bool TMainForm::ListZipArchive(const QString& fileName, TExtlistView& list, cons
 // what is pending, so that a large archive does not freeze it while it is read.
 void TMainForm::ZipFileReader1ReadFile(const ZipFile& entry)
 {
-    AddZipMemberRow(*listView3_, entry, TZipRowTarget::ArchivePage);
+    AddZipMemberRow(ListView3(), entry, TZipRowTarget::ArchivePage);
     QApplication::processEvents();
 }
 

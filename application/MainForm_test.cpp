@@ -2,6 +2,8 @@
 
 #include "ui_MainForm.h"
 
+#include "CaptureForm.h"
+#include "ExplorerButton.h"
 #include "History.h"
 #include "MessageBox.h"
 #include "RegIniFile.h"
@@ -15,6 +17,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -268,6 +271,32 @@ TEST_F(MainFormTest, LayoutHasTheToolbarPagesAndStatusBar)
     }
 }
 
+// The window makes what its first showing needs: the region-capture window and the archive
+// listing's row store come with their first use. The toolbar's glyphs are its pictures, one
+// for each button, none of them alike.
+TEST_F(MainFormTest, TheWindowMakesWhatItsFirstShowingNeeds)
+{
+    auto form = MakeForm();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->findChild<TCaptureForm*>(), nullptr);
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ListView3")), nullptr);
+    TCaptureForm* capture = form->CaptureForm();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(form->CaptureForm(), capture);
+    EXPECT_EQ(form->findChildren<TCaptureForm*>().size(), 1);
+
+    QSet<qint64> glyphs;
+    const auto buttons = form->findChild<QWidget*>(QStringLiteral("ToolbarPanel"))->findChildren<TExplorerButton*>();
+    for (const TExplorerButton* button : buttons) {
+        const QImage glyph = button->icon().pixmap(20, 20).toImage();
+        EXPECT_EQ(glyph.size(), QSize(20, 20)) << button->objectName().toStdString();
+        glyphs.insert(static_cast<qint64>(qHashBits(glyph.constBits(), static_cast<size_t>(glyph.sizeInBytes()))));
+    }
+    EXPECT_EQ(buttons.size(), 16);
+    EXPECT_EQ(glyphs.size(), 16);
+}
+
 TEST_F(MainFormTest, NoSettingsOpensInTheLayoutAndAsksForTheWizard)
 {
     auto form = MakeForm();
@@ -384,6 +413,43 @@ TEST_F(MainFormTest, StartedHiddenParksMinimisesAndWaitsForTheRestore)
     form->FormActivate();
     EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/tmp/cmd.txt"), 0, 0, 0},
                                              {QStringLiteral("/tmp/a.bin"), 5, 0, 0}}));
+}
+
+// A hidden start ends minimised and waits there, whether or not the window manager ever
+// activates the parked window; the window is not moved while minimised (a window manager may
+// take that for a request to show it), and once it is back on the screen, restored by the user
+// or by the window manager itself, the start-up work runs, activation or none.
+TEST_F(MainFormTest, AHiddenStartEndsMinimisedAndWorksOnceRestored)
+{
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "restored from the tray" : "restored by the window manager");
+        opened_.clear();
+        Config("StartAs", QStringLiteral("1"));
+        Config("IconType", tray ? QStringLiteral("1") : QStringLiteral("0"));
+        auto form = MakeForm({QStringLiteral("/tmp/cmd.txt")});
+        form->show();
+        // No activation: the show alone starts the minimise.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Timer1()->isActive(); }));
+        const int parkedX = form->x();
+        form->Timer1Timer();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isMinimized());
+        EXPECT_EQ(form->TrayIconShown(), tray);
+        EXPECT_EQ(form->Left(), 0);
+        EXPECT_EQ(form->x(), parkedX);
+        EXPECT_TRUE(opened_.empty());
+
+        if (tray)
+            form->RestoreFromTray();
+        else
+            form->setWindowState(Qt::WindowNoState);  // as the window manager reports a restore
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened_.empty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened_, (std::vector<TOpened>{{QStringLiteral("/tmp/cmd.txt"), 0, 0, 0}}));
+        EXPECT_EQ(form->x(), 0);
+        EXPECT_EQ(form->Left(), 0);
+        EXPECT_FALSE(FirstActivation);
+    }
 }
 
 TEST_F(MainFormTest, ClosedWhileParkedParksAgain)

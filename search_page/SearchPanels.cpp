@@ -50,14 +50,6 @@ const QString kStopCaption = QStringLiteral("&Stop Search");
 // ImageList1: the tree's pictures by index.
 enum TTreeImage { tiClosedFolder, tiOpenFolder, tiHardDisk, tiFloppy, tiCdRom, tiNetwork };
 
-QIcon TreeIcon(TTreeImage image)
-{
-    static constexpr QStyle::StandardPixmap kPixmaps[] = {QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon,
-                                                          QStyle::SP_DriveHDIcon,   QStyle::SP_DriveFDIcon,
-                                                          QStyle::SP_DriveCDIcon,   QStyle::SP_DriveNetIcon};
-    return QApplication::style()->standardIcon(kPixmaps[image]);
-}
-
 TTreeImage DriveImage(TDriveType type)
 {
     switch (type) {
@@ -527,6 +519,17 @@ void TSearchPanels::ConnectHandlers()
 }
 
 // ---- the trees ----
+
+const QIcon& TSearchPanels::TreeIcon(int image)
+{
+    static constexpr QStyle::StandardPixmap kPixmaps[] = {QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon,
+                                                          QStyle::SP_DriveHDIcon,   QStyle::SP_DriveFDIcon,
+                                                          QStyle::SP_DriveCDIcon,   QStyle::SP_DriveNetIcon};
+    QIcon& icon = treeIcons_.at(static_cast<std::size_t>(image));
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(kPixmaps[image]);
+    return icon;
+}
 
 void TSearchPanels::FillDriveTrees()
 {

@@ -12,9 +12,11 @@
 #include "DriveRoots.h"
 #include "SearchCriteria.h"
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -115,10 +117,14 @@ private:
     void SetStatus(int panel, const QString& text);
     void OpenHit(const QString& name);
     QTreeWidget* Tree(int page) const;
+    // The trees' picture of a kind (TTreeImage), made at its first use and shared by every node:
+    // the style decodes its picture files again for each icon it is asked for.
+    const QIcon& TreeIcon(int image);
     // The thumbnail's picture, decoded without any message box; null when it does not decode.
     bool LoadThumbnail(const QString& name, QImage& image);
 
     std::unique_ptr<Ui::TSearchPanels> ui;
+    std::array<QIcon, 6> treeIcons_;
     TStatusBar* statusBar_ = nullptr;
     TOpenFile openFile_;
     QString treePath_;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +160,28 @@ TEST_F(SearchPanelsTest, TreesListFoldersLazilyAndSetTheStartFolder)
     tree->setCurrentItem(missing);
     emit tree->itemClicked(missing, 0);
     EXPECT_EQ(missing->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+}
+
+// Every node of the trees shows its kind's one picture: the pictures are made once, not again
+// for each node.
+TEST_F(SearchPanelsTest, TreesShareOnePictureOfEachKind)
+{
+    QSet<qint64> drives;  // a fixed disk and a CD-ROM drive
+    QSet<qint64> closedFolders;
+    for (const char* name : {"TreeView1", "TreeView2", "TreeView3", "TreeView4"}) {
+        QTreeWidget* tree = Find<QTreeWidget>(name);
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            drives.insert(tree->topLevelItem(i)->icon(0).cacheKey());
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        root->setExpanded(true);
+        ASSERT_EQ(root->childCount(), 2);
+        for (int i = 0; i < root->childCount(); ++i)
+            closedFolders.insert(root->child(i)->icon(0).cacheKey());
+    }
+    EXPECT_EQ(drives.size(), 2);
+    EXPECT_EQ(closedFolders.size(), 1);
+    EXPECT_FALSE(drives.intersects(closedFolders));
 }
 
 TEST_F(SearchPanelsTest, FileFindListsTheTreeInBothListsAndLoadsTheSelection)

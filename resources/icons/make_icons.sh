@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Draws the toolbar and window icons with ImageMagick. Run it again after changing a drawing;
-# the PNG files it writes are committed beside it.
+# the PNG files it writes are committed beside it: the window icon, and the toolbar's glyphs as
+# one strip in the toolbar's order, left to right, so that the first window decodes one file.
 set -euo pipefail
 cd "$(dirname "$0")"
 mono=$(fc-match -f '%{file}' 'DejaVu Sans Mono:bold')
 sans=$(fc-match -f '%{file}' 'DejaVu Sans:bold')
 
+glyphs=$(mktemp -d)
+trap 'rm -rf "$glyphs"' EXIT
 icon() {  # icon NAME SIZE DRAW-ARGS...
     local name=$1 size=$2
     shift 2
-    convert -size "${size}x${size}" xc:none -strokewidth 1 "$@" -strip "PNG32:$name.png"
+    convert -size "${size}x${size}" xc:none -strokewidth 1 "$@" -strip "PNG32:$glyphs/$name.png"
 }
 
 icon exit 20 -fill '#b07030' -stroke '#603010' -draw 'rectangle 2,1 11,19' \
@@ -54,3 +57,6 @@ icon orbelane 32 -fill white -stroke '#404040' -strokewidth 1 -draw 'polygon 4,2
     -stroke '#8080c0' -draw 'line 8,10 21,10' -draw 'line 8,14 21,14' -draw 'line 8,18 16,18' \
     -fill '#c0e0ff' -stroke '#203080' -strokewidth 2 -draw 'circle 18,19 18,13' \
     -stroke '#203080' -strokewidth 4 -draw 'line 22,23 29,30'
+mv "$glyphs/orbelane.png" orbelane.png
+convert $(for name in exit help open reopen close refresh copy paste print email defaultview hexview recordlength \
+    breakchar registry capture; do echo "$glyphs/$name.png"; done) +append -strip PNG32:toolbar.png

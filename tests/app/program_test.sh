@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Whole-program checks of the real orbelane binary on an X server with a window manager
 # (run through tests/with-xvfb --wm): the main window appears, minimises into a tray and comes
-# back from it, falls back to a plain minimise without a tray, starts hidden, and writes its
-# settings when the user closes it through its menu.
-#   program_test.sh ORBELANE_BINARY CASE     CASE: tray | no-tray | start-hidden
+# back from it, falls back to a plain minimise without a tray, starts hidden (into the tray, or
+# minimised without one, opening its command-line file once restored), and writes its settings
+# when the user closes it through its menu.
+#   program_test.sh ORBELANE_BINARY CASE     CASE: tray | no-tray | start-hidden | start-hidden-no-tray
 set -euo pipefail
 binary=$1
 case_name=$2
@@ -132,6 +133,27 @@ start-hidden)
     exit_through_menu
     [ "$(stored WinLeft)" != -3000 ] || fail "stored the parked Left"
     [ "$(stored StartAs)" = 1 ] || fail "StartAs changed"
+    ;;
+start-hidden-no-tray)
+    # As the setup wizard's default choice leaves it: start hidden, no tray icon.
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vesk Software\\Orbelane\\Config]\n"StartAs"="1"\n"IconType"="0"\n"InstalledVersion"="1.20"\n' >"$store"
+    file="$HOME/hidden start.txt"
+    printf 'opened once the window is back\n' >"$file"
+    start_program "$file"
+    wait_for is_state "$win" Iconic || fail "hidden start not minimised: $(window_state "$win")"
+    # A window manager that shows the window again on its own does so at once.
+    sleep 2
+    is_state "$win" Iconic || fail "the hidden start did not stay minimised: $(window_state "$win")"
+    running || fail "the program ended while minimised"
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowmap "$win"
+    wait_for is_state "$win" Normal || fail "window cannot be restored"
+    x=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *//p')
+    [ "$x" -gt -1000 ] || fail "window still parked at x=$x"
+    sleep 0.5
+    exit_through_menu
+    [ "$(stored LastFiles)" = 1 ] || fail "the command-line file did not open: LastFiles $(stored LastFiles)"
+    [ "$(stored File1)" = "|1||0|||0||||$file" ] || fail "File1: $(stored File1)"
+    [ "$(stored WinLeft)" != -3000 ] || fail "stored the parked Left"
     ;;
 *)
     fail "unknown case $case_name"
