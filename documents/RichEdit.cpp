@@ -28,6 +28,10 @@ namespace {
 
 // Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds.
 constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
+// RTF is read and built a piece at a time the same way: the reader takes about 20 ms a MiB, the
+// building of the text a few hundred nanoseconds a character.
+constexpr std::size_t kRtfReadPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t kRtfBuildPieceChars = std::size_t{1} << 16;
 // A loaded paragraph ends after this many lines or characters, whichever comes first: few enough
 // that an edit or a click lays out little again.
 constexpr int kLinesPerParagraph = 64;
@@ -204,13 +208,6 @@ bool TRichEdit::LoadFromFile(const QString& fileName, QString* error)
             *error = tooLarge ? TooLargeMessage(fileName) : message;
         return false;
     }
-    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size()));
-    if (!plainTextMode_ && bytes.size() > MaxRtfFileSize && SniffRtf(data)) {
-        if (error)
-            *error = TooLargeMessage(fileName);
-        return false;
-    }
     switch (LoadBytes(bytes)) {
     case TLoadEnd::Shown: break;
     case TLoadEnd::Hidden: pendingFile_ = fileName; return false;
@@ -254,31 +251,50 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
 
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size()));
+    std::optional<TBusyWhileLoading> busy;
+    // Runs the event loop between two pieces; how the load ends when it must end there.
+    const auto betweenPieces = [&]() -> std::optional<TLoadEnd> {
+        if (!busy)
+            busy.emplace();
+        QCoreApplication::processEvents();
+        if (!self)
+            return TLoadEnd::Deleted;
+        if (loadCount_ != load)
+            return TLoadEnd::Superseded;
+        if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
+            (frameWasVisible && !frame->isVisible()))
+            return TLoadEnd::Hidden;
+        return std::nullopt;
+    };
     std::vector<int> lineStarts, continuations;
     const bool rtf = !plainTextMode_ && SniffRtf(data);
     if (rtf) {
+        // A damaged file shows what could be read. The reader keeps at most a piece ahead of
+        // what is built.
         TRtfDocument rtfDoc;
-        ReadRtf(data, rtfDoc, RtfDecodeCodePageByte);  // a damaged file shows what could be read
-        BuildRtfTextDocument(rtfDoc, *doc);
+        TRtfReader reader(data, rtfDoc, RtfDecodeCodePageByte);
+        TRtfTextDocumentBuilder builder(rtfDoc, *doc);
+        bool read = false, caughtUp = true;
+        for (;;) {
+            if (caughtUp && !read)
+                read = reader.Read(kRtfReadPieceBytes);
+            caughtUp = builder.Build(reader.FinishedParagraphs(), kRtfBuildPieceChars);
+            if ((read && caughtUp) || builder.Full())
+                break;
+            if (const std::optional<TLoadEnd> given = betweenPieces())
+                return *given;
+        }
+        builder.Finish();
     } else {
         lineStarts.push_back(0);
         TPlainTextPieces pieces(bytes, false);
         QTextCursor end(doc.get());
-        std::optional<TBusyWhileLoading> busy;
         while (!pieces.AtEnd()) {
             end.insertText(pieces.Next(kLoadPieceBytes, lineStarts, continuations));
             if (pieces.AtEnd())
                 break;
-            if (!busy)
-                busy.emplace();
-            QCoreApplication::processEvents();
-            if (!self)
-                return TLoadEnd::Deleted;
-            if (loadCount_ != load)
-                return TLoadEnd::Superseded;
-            if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
-                (frameWasVisible && !frame->isVisible()))
-                return TLoadEnd::Hidden;
+            if (const std::optional<TLoadEnd> given = betweenPieces())
+                return *given;
         }
     }
     for (const int start : continuations)

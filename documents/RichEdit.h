@@ -42,14 +42,12 @@ public:  // properties
     // break-byte views page through them instead. A plain-text file costs about four times its
     // size once shown.
     static constexpr std::int64_t MaxFileSize = std::int64_t{64} << 20;
-    // RTF is read and built in one go, so its limit keeps that step short.
-    static constexpr std::int64_t MaxRtfFileSize = std::int64_t{2} << 20;
 
 public:  // loading
     // Reads the file now. On failure the text stays as it was, and error (when given) says why,
     // in the form "Cannot open file "name". reason".
-    // A large plain text is put in piece by piece, running the event loop between pieces, so the
-    // window keeps answering. The load is given up, returning false with error left empty, when
+    // A large plain text or RTF is put in piece by piece, running the event loop between pieces,
+    // so the window keeps answering. The load is given up, returning false with error left empty, when
     // the control is deleted meanwhile (the caller must then touch it no more: hold a QPointer),
     // when another load of this control starts, or when the control or its window is hidden; in
     // that last case the file becomes the pending file, read when the control is shown again.
