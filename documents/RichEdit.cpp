@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPagedPaintDevice>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -528,13 +526,6 @@ int TRichEdit::FindText(const QString& text, int start, int length, int searchTy
     if (found.isNull() || found.selectionEnd() > end)
         return -1;
     return found.selectionStart();
-}
-
-void TRichEdit::Print(QPagedPaintDevice& device, const QString& title) const
-{
-    if (auto* pdf = dynamic_cast<QPdfWriter*>(&device))
-        pdf->setTitle(title);
-    document()->print(&device);
 }
 
 void TRichEdit::CheckSelection()
