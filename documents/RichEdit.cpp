@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,8 +29,8 @@ namespace {
 constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
 // RTF is read and built a piece at a time the same way: the reader takes about 20 ms a MiB, the
 // building of the text a few hundred nanoseconds a character.
-constexpr std::size_t kRtfReadPieceBytes = std::size_t{1} << 20;
-constexpr std::size_t kRtfBuildPieceChars = std::size_t{1} << 16;
+constexpr std::size_t kRtfReadPieceBytes = std::size_t{1} << 19;
+constexpr std::size_t kRtfBuildPieceChars = std::size_t{1} << 15;
 // A loaded paragraph ends after this many lines or characters, whichever comes first: few enough
 // that an edit or a click lays out little again.
 constexpr int kLinesPerParagraph = 64;
@@ -133,6 +134,80 @@ private:
     int paragraphLines_ = 0;
     int paragraphChars_ = 0;
     int lineChars_ = 0;
+};
+
+// While a long RTF is still being built, the view shows the start of it, built apart, so that
+// the first screen comes at once; the view is read-only meanwhile, and the whole text then takes
+// its place at the same caret and scroll position. A load given up puts the earlier text back.
+class TRtfPreview {
+public:
+    // How much of the text the preview holds: a few screens.
+    static constexpr std::size_t kChars = std::size_t{1} << 15;
+
+    TRtfPreview(QTextEdit& edit, bool& lineIndexed, const TRtfDocument& rtf, std::size_t finishedParagraphs,
+                const QTextDocument& like)
+        : edit_(&edit), old_(edit.document()), lineIndexed_(lineIndexed), wasIndexed_(lineIndexed),
+          wasReadOnly_(edit.isReadOnly())
+    {
+        auto* preview = new QTextDocument(&edit);
+        preview->setDefaultFont(like.defaultFont());
+        preview->setDefaultTextOption(like.defaultTextOption());
+        preview->setDocumentMargin(like.documentMargin());
+        preview->setUndoRedoEnabled(false);
+        TRtfTextDocumentBuilder builder(rtf, *preview);
+        builder.Build(finishedParagraphs, kChars);
+        builder.Stop();
+        preview_ = preview;
+        lineIndexed = false;
+        edit.setReadOnly(true);
+        // The editor deletes no document it does not own; the earlier one stays for a load given up.
+        edit.setDocument(preview);
+    }
+
+    // The load was given up while the control lives.
+    void Withdraw()
+    {
+        if (preview_ && edit_->document() == preview_) {
+            if (old_)
+                edit_->setDocument(old_);
+            lineIndexed_ = wasIndexed_;
+            delete preview_;
+        } else if (old_ && edit_->document() != old_) {
+            delete old_;  // a later load took the view
+        }
+        edit_->setReadOnly(wasReadOnly_);
+    }
+
+    // Before the whole text takes the view: where the user is in the preview.
+    void Leave()
+    {
+        const QTextCursor cursor = edit_->textCursor();
+        anchor_ = cursor.anchor();
+        position_ = cursor.position();
+        scroll_ = edit_->verticalScrollBar()->value();
+    }
+    // After: the same place in the whole text, and the earlier text gone.
+    void Arrive()
+    {
+        const int last = edit_->document()->characterCount() - 1;
+        QTextCursor cursor(edit_->document());
+        cursor.setPosition(std::min(anchor_, last));
+        cursor.setPosition(std::min(position_, last), QTextCursor::KeepAnchor);
+        edit_->setTextCursor(cursor);
+        edit_->verticalScrollBar()->setValue(scroll_);
+        edit_->setReadOnly(wasReadOnly_);
+        if (old_ && edit_->document() != old_)
+            delete old_;
+    }
+
+private:
+    QPointer<QTextEdit> edit_;
+    QPointer<QTextDocument> old_;
+    QPointer<QTextDocument> preview_;
+    bool& lineIndexed_;
+    const bool wasIndexed_;
+    const bool wasReadOnly_;
+    int anchor_ = 0, position_ = 0, scroll_ = 0;
 };
 
 QString TooLargeMessage(const QString& fileName)
@@ -265,6 +340,7 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
         return std::nullopt;
     };
     std::vector<int> lineStarts, continuations;
+    std::optional<TRtfPreview> preview;
     const bool rtf = !plainTextMode_ && SniffRtf(data);
     if (rtf) {
         // A damaged file shows what could be read. The reader keeps at most a piece ahead of
@@ -279,8 +355,13 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
             caughtUp = builder.Build(reader.FinishedParagraphs(), kRtfBuildPieceChars);
             if ((read && caughtUp) || builder.Full())
                 break;
-            if (const std::optional<TLoadEnd> given = betweenPieces())
+            if (!preview)
+                preview.emplace(*this, lineIndexed_, rtfDoc, reader.FinishedParagraphs(), *doc);
+            if (const std::optional<TLoadEnd> given = betweenPieces()) {
+                if (given != TLoadEnd::Deleted)
+                    preview->Withdraw();
                 return *given;
+            }
         }
         builder.Finish();
     } else {
@@ -300,7 +381,11 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     cutsLines_ = !continuations.empty();
+    if (preview)
+        preview->Leave();
     InstallDocument(doc.release(), std::move(lineStarts), !rtf);
+    if (preview)
+        preview->Arrive();
     return TLoadEnd::Shown;
 }
 

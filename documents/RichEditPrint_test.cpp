@@ -28,8 +28,7 @@ QByteArray NumberedLines(int count)
 }
 
 // Prints edit's range into a new PDF of A4 pages at dpi; the file, and the pages Print reported.
-QString PrintToPdf(const TRichEdit& edit, const Range& range, const char* name, int* printed = nullptr,
-                   int dpi = 300)
+QString PrintToPdf(const TRichEdit& edit, const Range& range, const char* name, int* printed = nullptr, int dpi = 300)
 {
     const QString path = ViewsTempPath(name);
     QFile::remove(path);

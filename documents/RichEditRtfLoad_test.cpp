@@ -96,6 +96,12 @@ TEST(TRichEditRtf, ARtfLoadGivesUpWhenTheControlGoesAwayMeanwhile)
         {"deleted", [](QPointer<TRichEdit> edit) { delete edit.data(); }, true, false},
         {"hidden", [](QPointer<TRichEdit> edit) { edit->hide(); }, false, true},
         {"second_load", [](QPointer<TRichEdit> edit) { edit->LoadFromBytes("{\\rtf1 second}"); }, false, false},
+        // A load as long, which shows its own first screen meanwhile.
+        {"second_long_load",
+         [](QPointer<TRichEdit> edit) {
+             edit->LoadFromBytes("{\\rtf1 second\\par " + LargeRtf(qsizetype{2} << 20).mid(6));
+         },
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,8 +129,48 @@ TEST(TRichEditRtf, ARtfLoadGivesUpWhenTheControlGoesAwayMeanwhile)
         }
         ASSERT_FALSE(edit.isNull());
         EXPECT_EQ(edit->HasPendingFile(), c.pending);
-        EXPECT_EQ(edit->toPlainText(), c.pending ? "before" : "second");
+        if (c.pending)
+            EXPECT_EQ(edit->toPlainText(), "before");
+        else
+            EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("second")))
+                << edit->toPlainText().left(20).toStdString();
+        EXPECT_FALSE(edit->isReadOnly());
     }
+}
+
+TEST(TRichEditRtf, TheFirstScreenShowsWhileTheRestIsBuilt)
+{
+    const QByteArray rtf = LargeRtf(qsizetype{3} << 20);
+    const QString path = ViewsTempFile("large_first.rtf", rtf);
+    QWidget frame;
+    frame.show();
+    auto* edit = new TRichEdit(&frame);
+    edit->show();
+    edit->LoadFromBytes("before");
+    // What the view shows at the load's second pump; the user puts the caret in it.
+    int pumps = 0;
+    QString shown;
+    bool readOnly = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++pumps != 2)
+            return;
+        shown = edit->toPlainText();
+        readOnly = edit->isReadOnly();
+        edit->SetSelStart(12);
+    });
+    timer.start(0);
+    ASSERT_TRUE(edit->LoadFromFile(path));
+    ASSERT_GT(pumps, 2);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("item 0 \u2014code\ncaf\u00e9 \nitem 1")))
+        << shown.left(40).toStdString();
+    EXPECT_LT(shown.size(), edit->toPlainText().size());
+    EXPECT_TRUE(edit->toPlainText().startsWith(shown));
+    EXPECT_TRUE(readOnly);
+    // The whole text in its place, where the user was, editable again.
+    EXPECT_FALSE(edit->isReadOnly());
+    EXPECT_EQ(edit->SelStart(), 12);
+    EXPECT_EQ(edit->LineFromChar(edit->LineIndex(5)), 5);
 }
 
 }  // namespace

@@ -421,6 +421,11 @@ bool TRtfTextDocumentBuilder::Build(std::size_t finishedParagraphs, std::size_t 
 void TRtfTextDocumentBuilder::Finish()
 {
     while (!Build(state_->doc.paragraphs.size(), std::size_t{1} << 20)) {}
+    Stop();
+}
+
+void TRtfTextDocumentBuilder::Stop()
+{
     state_->target.setLayoutEnabled(state_->layoutEnabled);
 }
 

@@ -39,6 +39,8 @@ public:
     bool Build(std::size_t finishedParagraphs, std::size_t maxChars);
     // Once the reader has read the whole file: puts in the rest and lets the target lay out.
     void Finish();
+    // Leaves the rest out: the target lays out what is in.
+    void Stop();
     // The document reached RtfMaxLayoutHeight: what follows is left out.
     bool Full() const;
 
