@@ -5,6 +5,7 @@
 #include "RtfTextDocument.h"
 #include "WholeFile.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -182,6 +183,7 @@ public:
     void Leave()
     {
         const QTextCursor cursor = edit_->textCursor();
+        previewLength_ = edit_->document()->characterCount();
         anchor_ = cursor.anchor();
         position_ = cursor.position();
         scroll_ = edit_->verticalScrollBar()->value();
@@ -189,8 +191,15 @@ public:
     // After: the same place in the whole text, and the earlier text gone.
     void Arrive()
     {
-        const int last = edit_->document()->characterCount() - 1;
-        QTextCursor cursor(edit_->document());
+        QTextDocument& doc = *edit_->document();
+        const int last = doc.characterCount() - 1;
+        // The whole text lays out lazily, and tells the view its size only later: laid out as
+        // far as the preview went and told now, the scroll bar's range takes the old position.
+        QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+        const QRectF laidOut = layout.blockBoundingRect(doc.findBlock(std::min(previewLength_, last)));
+        // (Asking the layout for its size would lay all of it out.)
+        emit layout.documentSizeChanged(QSizeF(doc.textWidth(), laidOut.bottom()));
+        QTextCursor cursor(&doc);
         cursor.setPosition(std::min(anchor_, last));
         cursor.setPosition(std::min(position_, last), QTextCursor::KeepAnchor);
         edit_->setTextCursor(cursor);
@@ -207,7 +216,7 @@ private:
     bool& lineIndexed_;
     const bool wasIndexed_;
     const bool wasReadOnly_;
-    int anchor_ = 0, position_ = 0, scroll_ = 0;
+    int anchor_ = 0, position_ = 0, scroll_ = 0, previewLength_ = 0;
 };
 
 QString TooLargeMessage(const QString& fileName)

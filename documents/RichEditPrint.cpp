@@ -77,9 +77,9 @@ void CopyBlock(const QTextBlock& block, int from, int to, QTextCursor& piece, bo
 
 class TPagePrinter {
 public:
-    TPagePrinter(QPainter& canvas, QPagedPaintDevice& device, int firstPage, int lastPage)
+    TPagePrinter(QPainter& canvas, QPagedPaintDevice& device, int firstPage, int lastPage, qreal tabStop)
         : canvas_(canvas), device_(device), firstPage_(firstPage), lastPage_(lastPage),
-          scale_(device.logicalDpiY() / kScreenDpi)
+          scale_(device.logicalDpiY() / kScreenDpi), tabStop_(tabStop * scale_)
     {}
 
     // Lays out and draws the blocks of a piece; false once the range is printed or the device
@@ -111,6 +111,7 @@ private:
         QTextOption option(format.alignment());
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(format.layoutDirection());
+        option.setTabStopDistance(tabStop_);
         QList<QTextOption::Tab> tabs = format.tabPositions();
         for (QTextOption::Tab& tab : tabs)
             tab.position *= scale_;
@@ -168,6 +169,7 @@ private:
     const int firstPage_;
     const int lastPage_;
     const qreal scale_;
+    const qreal tabStop_;  // between tab stops the text sets none of its own, in device pixels
     qreal y_ = -1;
     qreal top_ = 0;
     qreal bottom_ = 0;
@@ -210,7 +212,7 @@ int TRichEdit::Print(QPainter& canvas, const TRichEditPrintRange& range) const
     };
     while (to > from && isBreak(to - 1))
         --to;
-    TPagePrinter pages(canvas, *device, firstPage, lastPage);
+    TPagePrinter pages(canvas, *device, firstPage, lastPage, source.defaultTextOption().tabStopDistance());
     // A selection that ends where a paragraph starts takes none of that paragraph.
     const auto inRange = [&](const QTextBlock& block) {
         return block.isValid() && (block.position() < to || block.contains(from));

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -151,6 +152,7 @@ TEST(TRichEditRtf, TheFirstScreenShowsWhileTheRestIsBuilt)
     int pumps = 0;
     QString shown;
     bool readOnly = false;
+    int scrolled = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++pumps != 2)
@@ -158,6 +160,8 @@ TEST(TRichEditRtf, TheFirstScreenShowsWhileTheRestIsBuilt)
         shown = edit->toPlainText();
         readOnly = edit->isReadOnly();
         edit->SetSelStart(12);
+        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum() / 2);
+        scrolled = edit->verticalScrollBar()->value();
     });
     timer.start(0);
     ASSERT_TRUE(edit->LoadFromFile(path));
@@ -170,6 +174,8 @@ TEST(TRichEditRtf, TheFirstScreenShowsWhileTheRestIsBuilt)
     // The whole text in its place, where the user was, editable again.
     EXPECT_FALSE(edit->isReadOnly());
     EXPECT_EQ(edit->SelStart(), 12);
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(edit->LineFromChar(edit->LineIndex(5)), 5);
 }
 
