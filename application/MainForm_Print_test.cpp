@@ -674,7 +674,11 @@ TEST_P(PrintRangeTest, EachPathPrintsTheRangeAsTheDialogReturnsIt)
         param = 40;
         break;
     case vkArchive: file = Fixture("three.zip"); break;
-    case vkPlainText: file = Fixture("notes.txt"); break;
+    case vkPlainText:
+        // Page numbers of a text of several pages: page 2 alone.
+        file = c.from > 0 ? WriteLines(QStringLiteral("three-hundred.txt"), 300, "line % of three hundred", "\n")
+                          : Fixture("notes.txt");
+        break;
     default: file = Fixture("logo.bmp"); break;
     }
     form.OpenFilePage(c.kind, file, c.kind == vkRecordLength ? param : 0, c.kind == vkBreakByte ? param : 0);
@@ -699,6 +703,12 @@ TEST_P(PrintRangeTest, EachPathPrintsTheRangeAsTheDialogReturnsIt)
     const QStringList lines = PdfLines(pdf);
     if (c.kind == vkArchive) {
         EXPECT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();  // heading and three rows
+    } else if (c.kind == vkPlainText && c.from > 0) {
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LT(lines.size(), 300);
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("line ")));
+        EXPECT_NE(lines.first(), QStringLiteral("line 0 of three hundred"));
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" of three hundred")));
     } else if (c.kind == vkPlainText) {
         EXPECT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
     } else if (c.kind == vkPicture) {
