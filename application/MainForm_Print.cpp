@@ -153,6 +153,31 @@ void PrintViewText(const TPrintLines& lines, const QString& title)
         ShowPrintError();
 }
 
+// The range the print dialog chose, as the rich edit prints it.
+TRichEditPrintRange ChosenRichEditRange(const QPrinter& device)
+{
+    switch (device.printRange()) {
+    case QPrinter::Selection: return {TRichEditPrintRange::TKind::Selection};
+    case QPrinter::PageRange:
+        return {TRichEditPrintRange::TKind::Pages, std::max(1, device.fromPage()),
+                device.toPage() > 0 ? device.toPage() : std::numeric_limits<int>::max()};
+    default: return {};
+    }
+}
+
+// A job that printed no page (the range holds none) is no success either.
+void PrintRichEdit(const TRichEdit& edit, const TRichEditPrintRange& range, const QString& title)
+{
+    TPrinter& printer = Printer();
+    if (!printer.BeginDoc(title)) {
+        ShowPrintError();
+        return;
+    }
+    const int pages = edit.Print(printer.Canvas(), range);
+    if (!printer.EndDoc() || pages == 0)
+        ShowPrintError();
+}
+
 // Back to All, so that no later job meets a range that was not chosen for it.
 void ResetPrintRange()
 {
@@ -269,10 +294,9 @@ void TMainForm::Print1Click()
             }
         } else if (auto* edit = qobject_cast<TRichEdit*>(child)) {
             printDialog1Options_ = kListPrintOptions;
-            // The rich text's print finds the chosen range on the printer, as the text print does.
+            // The rich text's print takes the chosen range from the printer, as the text print does.
             if (ExecPrintDialog1()) {
-                if (!Printer().PrintDocument(*edit->document(), printTitle_))
-                    ShowPrintError();
+                PrintRichEdit(*edit, ChosenRichEditRange(Printer().Device()), printTitle_);
             }
         } else if (auto* image = qobject_cast<TImage*>(child)) {
             // Through the clipboard, as every picture print goes; the page's own pixels.

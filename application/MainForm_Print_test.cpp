@@ -47,6 +47,7 @@ protected:
             if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
                 printOptions_ = print->options();
                 print->printer()->setPrintRange(range_);
+                print->printer()->setFromTo(fromPage_, toPage_);
                 return int(accept_ ? QDialog::Accepted : QDialog::Rejected);
             }
             if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
@@ -93,6 +94,7 @@ protected:
     QStringList printed_;
     QStringList dialogs_;
     QPrinter::PrintRange range_ = QPrinter::AllPages;
+    int fromPage_ = 0, toPage_ = 0;
     bool accept_ = true;
     QAbstractPrintDialog::PrintDialogOptions printOptions_;
     QString saveTitle_, proposed_, saveAs_;
@@ -244,7 +246,6 @@ TEST_F(PrintTest, RichTextPrintsWholeAndTheSearchPagePrintsNothing)
     EXPECT_EQ(messages_, QStringList{QStringLiteral("Data from this page copied to the clipboard")});
 
     form.OpenFilePage(vkPlainText, Fixture("notes.txt"), 0, 0);
-    range_ = QPrinter::Selection;  // not used for rich text either
     form.Print1Click();
     EXPECT_EQ(form.PrintDialog1Options(), 31);
     const QStringList lines = PdfLines(NewPdf());
@@ -255,6 +256,51 @@ TEST_F(PrintTest, RichTextPrintsWholeAndTheSearchPagePrintsNothing)
     accept_ = false;
     form.Print1Click();
     EXPECT_TRUE(NewPdf().isEmpty());
+}
+
+TEST_F(PrintTest, RichTextPrintsThePagesOrTheSelectionChosen)
+{
+    TMainForm& form = Form();
+    form.OpenFilePage(vkPlainText, WriteLines(QStringLiteral("numbered.txt"), 300, "line %", "\n"), 0, 0);
+    form.Print1Click();
+    const QString all = NewPdf();
+    const int pages = PdfPages(all);
+    ASSERT_EQ(PdfLines(all).size(), 300);
+    ASSERT_GE(pages, 3);
+    const auto pageText = [](const QString& pdf, int page) {
+        return QString::fromUtf8(
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), pdf, QStringLiteral("-")}));
+    };
+
+    // "Pages from 2 to 2": page 2 alone, as all pages print it.
+    range_ = QPrinter::PageRange;
+    fromPage_ = toPage_ = 2;
+    form.Print1Click();
+    const QString second = NewPdf();
+    EXPECT_EQ(PdfPages(second), 1);
+    EXPECT_EQ(pageText(second, 1), pageText(all, 2));
+    EXPECT_TRUE(pageText(second, 1).startsWith(QStringLiteral("line ")));
+    EXPECT_FALSE(pageText(second, 1).contains(QStringLiteral("line 0\n")));
+    EXPECT_TRUE(messages_.isEmpty());
+
+    // Pages past the end: nothing to print, and the user is told.
+    fromPage_ = toPage_ = pages + 1;
+    form.Print1Click();
+    NewPdf();
+    EXPECT_EQ(messages_, QStringList{QStringLiteral("Error Printing text.")});
+    messages_.clear();
+
+    // The selection: its lines only.
+    auto* edit = Shown<TRichEdit>();
+    ASSERT_NE(edit, nullptr);
+    const QString text = edit->toPlainText();
+    edit->SetSelStart(static_cast<int>(text.indexOf(QStringLiteral("line 7\n"))));
+    edit->SetSelLength(static_cast<int>(text.indexOf(QStringLiteral("line 9\n")) - edit->SelStart()));
+    range_ = QPrinter::Selection;
+    form.Print1Click();
+    EXPECT_EQ(PdfLines(NewPdf()), (QStringList{QStringLiteral("line 7"), QStringLiteral("line 8")}));
+    EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(PrintTest, AJobThatCannotBeginSaysSoAndPrintsNothing)
@@ -628,7 +674,11 @@ TEST_P(PrintRangeTest, EachPathPrintsTheRangeAsTheDialogReturnsIt)
         param = 40;
         break;
     case vkArchive: file = Fixture("three.zip"); break;
-    case vkPlainText: file = Fixture("notes.txt"); break;
+    case vkPlainText:
+        // Page numbers of a text of several pages: page 2 alone.
+        file = c.from > 0 ? WriteLines(QStringLiteral("three-hundred.txt"), 300, "line % of three hundred", "\n")
+                          : Fixture("notes.txt");
+        break;
     default: file = Fixture("logo.bmp"); break;
     }
     form.OpenFilePage(c.kind, file, c.kind == vkRecordLength ? param : 0, c.kind == vkBreakByte ? param : 0);
@@ -653,6 +703,12 @@ TEST_P(PrintRangeTest, EachPathPrintsTheRangeAsTheDialogReturnsIt)
     const QStringList lines = PdfLines(pdf);
     if (c.kind == vkArchive) {
         EXPECT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();  // heading and three rows
+    } else if (c.kind == vkPlainText && c.from > 0) {
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LT(lines.size(), 300);
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("line ")));
+        EXPECT_NE(lines.first(), QStringLiteral("line 0 of three hundred"));
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" of three hundred")));
     } else if (c.kind == vkPlainText) {
         EXPECT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
     } else if (c.kind == vkPicture) {

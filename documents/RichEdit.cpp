@@ -5,14 +5,14 @@
 #include "RtfTextDocument.h"
 #include "WholeFile.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPagedPaintDevice>
-#include <QPdfWriter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,6 +28,10 @@ namespace {
 
 // Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds.
 constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
+// RTF is read and built a piece at a time the same way: the reader takes about 20 ms a MiB, the
+// building of the text a few hundred nanoseconds a character.
+constexpr std::size_t kRtfReadPieceBytes = std::size_t{1} << 19;
+constexpr std::size_t kRtfBuildPieceChars = std::size_t{1} << 15;
 // A loaded paragraph ends after this many lines or characters, whichever comes first: few enough
 // that an edit or a click lays out little again.
 constexpr int kLinesPerParagraph = 64;
@@ -133,6 +137,88 @@ private:
     int lineChars_ = 0;
 };
 
+// While a long RTF is still being built, the view shows the start of it, built apart, so that
+// the first screen comes at once; the view is read-only meanwhile, and the whole text then takes
+// its place at the same caret and scroll position. A load given up puts the earlier text back.
+class TRtfPreview {
+public:
+    // How much of the text the preview holds: a few screens.
+    static constexpr std::size_t kChars = std::size_t{1} << 15;
+
+    TRtfPreview(QTextEdit& edit, bool& lineIndexed, const TRtfDocument& rtf, std::size_t finishedParagraphs,
+                const QTextDocument& like)
+        : edit_(&edit), old_(edit.document()), lineIndexed_(lineIndexed), wasIndexed_(lineIndexed),
+          wasReadOnly_(edit.isReadOnly())
+    {
+        auto* preview = new QTextDocument(&edit);
+        preview->setDefaultFont(like.defaultFont());
+        preview->setDefaultTextOption(like.defaultTextOption());
+        preview->setDocumentMargin(like.documentMargin());
+        preview->setUndoRedoEnabled(false);
+        TRtfTextDocumentBuilder builder(rtf, *preview);
+        builder.Build(finishedParagraphs, kChars);
+        builder.Stop();
+        preview_ = preview;
+        lineIndexed = false;
+        edit.setReadOnly(true);
+        // The editor deletes no document it does not own; the earlier one stays for a load given up.
+        edit.setDocument(preview);
+    }
+
+    // The load was given up while the control lives.
+    void Withdraw()
+    {
+        if (preview_ && edit_->document() == preview_) {
+            if (old_)
+                edit_->setDocument(old_);
+            lineIndexed_ = wasIndexed_;
+            delete preview_;
+        } else if (old_ && edit_->document() != old_) {
+            delete old_;  // a later load took the view
+        }
+        edit_->setReadOnly(wasReadOnly_);
+    }
+
+    // Before the whole text takes the view: where the user is in the preview.
+    void Leave()
+    {
+        const QTextCursor cursor = edit_->textCursor();
+        previewLength_ = edit_->document()->characterCount();
+        anchor_ = cursor.anchor();
+        position_ = cursor.position();
+        scroll_ = edit_->verticalScrollBar()->value();
+    }
+    // After: the same place in the whole text, and the earlier text gone.
+    void Arrive()
+    {
+        QTextDocument& doc = *edit_->document();
+        const int last = doc.characterCount() - 1;
+        // The whole text lays out lazily, and tells the view its size only later: laid out as
+        // far as the preview went and told now, the scroll bar's range takes the old position.
+        QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+        const QRectF laidOut = layout.blockBoundingRect(doc.findBlock(std::min(previewLength_, last)));
+        // (Asking the layout for its size would lay all of it out.)
+        emit layout.documentSizeChanged(QSizeF(doc.textWidth(), laidOut.bottom()));
+        QTextCursor cursor(&doc);
+        cursor.setPosition(std::min(anchor_, last));
+        cursor.setPosition(std::min(position_, last), QTextCursor::KeepAnchor);
+        edit_->setTextCursor(cursor);
+        edit_->verticalScrollBar()->setValue(scroll_);
+        edit_->setReadOnly(wasReadOnly_);
+        if (old_ && edit_->document() != old_)
+            delete old_;
+    }
+
+private:
+    QPointer<QTextEdit> edit_;
+    QPointer<QTextDocument> old_;
+    QPointer<QTextDocument> preview_;
+    bool& lineIndexed_;
+    const bool wasIndexed_;
+    const bool wasReadOnly_;
+    int anchor_ = 0, position_ = 0, scroll_ = 0, previewLength_ = 0;
+};
+
 QString TooLargeMessage(const QString& fileName)
 {
     return QStringLiteral("Cannot open file \"%1\". The file is too large for this view; open it in Hex View or View "
@@ -204,13 +290,6 @@ bool TRichEdit::LoadFromFile(const QString& fileName, QString* error)
             *error = tooLarge ? TooLargeMessage(fileName) : message;
         return false;
     }
-    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size()));
-    if (!plainTextMode_ && bytes.size() > MaxRtfFileSize && SniffRtf(data)) {
-        if (error)
-            *error = TooLargeMessage(fileName);
-        return false;
-    }
     switch (LoadBytes(bytes)) {
     case TLoadEnd::Shown: break;
     case TLoadEnd::Hidden: pendingFile_ = fileName; return false;
@@ -254,31 +333,56 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
 
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size()));
+    std::optional<TBusyWhileLoading> busy;
+    // Runs the event loop between two pieces; how the load ends when it must end there.
+    const auto betweenPieces = [&]() -> std::optional<TLoadEnd> {
+        if (!busy)
+            busy.emplace();
+        QCoreApplication::processEvents();
+        if (!self)
+            return TLoadEnd::Deleted;
+        if (loadCount_ != load)
+            return TLoadEnd::Superseded;
+        if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
+            (frameWasVisible && !frame->isVisible()))
+            return TLoadEnd::Hidden;
+        return std::nullopt;
+    };
     std::vector<int> lineStarts, continuations;
+    std::optional<TRtfPreview> preview;
     const bool rtf = !plainTextMode_ && SniffRtf(data);
     if (rtf) {
+        // A damaged file shows what could be read. The reader keeps at most a piece ahead of
+        // what is built.
         TRtfDocument rtfDoc;
-        ReadRtf(data, rtfDoc, RtfDecodeCodePageByte);  // a damaged file shows what could be read
-        BuildRtfTextDocument(rtfDoc, *doc);
+        TRtfReader reader(data, rtfDoc, RtfDecodeCodePageByte);
+        TRtfTextDocumentBuilder builder(rtfDoc, *doc);
+        bool read = false, caughtUp = true;
+        for (;;) {
+            if (caughtUp && !read)
+                read = reader.Read(kRtfReadPieceBytes);
+            caughtUp = builder.Build(reader.FinishedParagraphs(), kRtfBuildPieceChars);
+            if ((read && caughtUp) || builder.Full())
+                break;
+            if (!preview)
+                preview.emplace(*this, lineIndexed_, rtfDoc, reader.FinishedParagraphs(), *doc);
+            if (const std::optional<TLoadEnd> given = betweenPieces()) {
+                if (given != TLoadEnd::Deleted)
+                    preview->Withdraw();
+                return *given;
+            }
+        }
+        builder.Finish();
     } else {
         lineStarts.push_back(0);
         TPlainTextPieces pieces(bytes, false);
         QTextCursor end(doc.get());
-        std::optional<TBusyWhileLoading> busy;
         while (!pieces.AtEnd()) {
             end.insertText(pieces.Next(kLoadPieceBytes, lineStarts, continuations));
             if (pieces.AtEnd())
                 break;
-            if (!busy)
-                busy.emplace();
-            QCoreApplication::processEvents();
-            if (!self)
-                return TLoadEnd::Deleted;
-            if (loadCount_ != load)
-                return TLoadEnd::Superseded;
-            if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
-                (frameWasVisible && !frame->isVisible()))
-                return TLoadEnd::Hidden;
+            if (const std::optional<TLoadEnd> given = betweenPieces())
+                return *given;
         }
     }
     for (const int start : continuations)
@@ -286,7 +390,11 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     cutsLines_ = !continuations.empty();
+    if (preview)
+        preview->Leave();
     InstallDocument(doc.release(), std::move(lineStarts), !rtf);
+    if (preview)
+        preview->Arrive();
     return TLoadEnd::Shown;
 }
 
@@ -512,13 +620,6 @@ int TRichEdit::FindText(const QString& text, int start, int length, int searchTy
     if (found.isNull() || found.selectionEnd() > end)
         return -1;
     return found.selectionStart();
-}
-
-void TRichEdit::Print(QPagedPaintDevice& device, const QString& title) const
-{
-    if (auto* pdf = dynamic_cast<QPdfWriter*>(&device))
-        pdf->setTitle(title);
-    document()->print(&device);
 }
 
 void TRichEdit::CheckSelection()

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 
 // Search types of FindText; the values are the ones the find command computes.
 namespace RichEditFind {
@@ -22,6 +23,15 @@ inline constexpr int MatchCase = 2;
 // dropped), else Windows-1252. CR LF, lone CR, the Unicode line and paragraph separators and
 // the two marks the text document takes for frame ends (U+FDD0, U+FDD1) each become one LF.
 QString DecodePlainText(const QByteArray& bytes);
+
+// What of the text a print takes, as the print dialog chose: all of it, the selection, or the
+// pages from firstPage to lastPage (counted from 1).
+struct TRichEditPrintRange {
+    enum class TKind { All, Selection, Pages };
+    TKind kind = TKind::All;
+    int firstPage = 1;
+    int lastPage = 1;
+};
 
 class TRichEdit : public QTextEdit {
     Q_OBJECT
@@ -42,14 +52,12 @@ public:  // properties
     // break-byte views page through them instead. A plain-text file costs about four times its
     // size once shown.
     static constexpr std::int64_t MaxFileSize = std::int64_t{64} << 20;
-    // RTF is read and built in one go, so its limit keeps that step short.
-    static constexpr std::int64_t MaxRtfFileSize = std::int64_t{2} << 20;
 
 public:  // loading
     // Reads the file now. On failure the text stays as it was, and error (when given) says why,
     // in the form "Cannot open file "name". reason".
-    // A large plain text is put in piece by piece, running the event loop between pieces, so the
-    // window keeps answering. The load is given up, returning false with error left empty, when
+    // A large plain text or RTF is put in piece by piece, running the event loop between pieces,
+    // so the window keeps answering. The load is given up, returning false with error left empty, when
     // the control is deleted meanwhile (the caller must then touch it no more: hold a QPointer),
     // when another load of this control starts, or when the control or its window is hidden; in
     // that last case the file becomes the pending file, read when the control is shown again.
@@ -84,8 +92,13 @@ public:  // commands
     // The first match of text that lies wholly inside [start, start + length) (length -1: to the
     // end), with the search types above; its position, or -1.
     int FindText(const QString& text, int start, int length, int searchTypes) const;
-    // Prints the whole text as one job on device; title names the job where the device keeps one.
-    void Print(QPagedPaintDevice& device, const QString& title) const;
+    // Prints the range on canvas, which must be painting on a paged device (a printer, a PDF
+    // writer); a page after the first is begun with the device's newPage. The text wraps at the
+    // page's width, at the device's resolution. Returns the number of pages printed: 0 when the
+    // range holds none (an empty selection, pages past the end) or the device refused a page.
+    int Print(QPainter& canvas, const TRichEditPrintRange& range = {}) const;
+    // The same as one job on device; title names the job.
+    int Print(QPagedPaintDevice& device, const QString& title, const TRichEditPrintRange& range = {}) const;
 
 signals:
     // The caret moved or the selection changed, by the user or the program.

@@ -445,7 +445,7 @@ TEST(TRichEdit, TooLargeFilesNameTheViewsThatPageThroughThem)
         bool plain;
     } cases[] = {
         {"text", "text", TRichEdit::MaxFileSize + 1, false},
-        {"rtf", "{\\rtf1 x", TRichEdit::MaxRtfFileSize + 1, false},
+        {"rtf", "{\\rtf1 x", TRichEdit::MaxFileSize + 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,7 +469,7 @@ TEST(TRichEdit, TooLargeFilesNameTheViewsThatPageThroughThem)
     TRichEdit plain;
     plain.SetPlainTextMode(true);
     QByteArray rtf = "{\\rtf1 x}";
-    rtf += QByteArray(static_cast<qsizetype>(TRichEdit::MaxRtfFileSize), ' ');
+    rtf += QByteArray(qsizetype{3} << 20, ' ');
     EXPECT_TRUE(plain.LoadFromFile(ViewsTempFile("long.rtf", rtf)));
     EXPECT_TRUE(plain.toPlainText().startsWith("{\\rtf1 x}"));
 }

@@ -3,6 +3,7 @@
 #include "CodePages.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -186,14 +187,24 @@ void RepairSurrogates(std::u16string& text)
     }
 }
 
+}  // namespace
+
+// Outside the unnamed namespace so that TRtfReader can hold one.
 class TRtfParser {
 public:
     TRtfParser(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder)
         : data_(data), doc_(doc), decoder_(decoder)
     {}
-    TRtfCode Run();
+    // Reads up to about maxBytes more of the input; true once all of it is read and the
+    // document finished.
+    bool Read(std::size_t maxBytes);
+    TRtfCode Result() const;
+    bool Done() const { return done_; }
+    std::size_t FinishedParagraphs() const { return done_ ? doc_.paragraphs.size() : doc_.paragraphs.size() - 1; }
 
 private:
+    void Finish();
+
     // input
     bool AtEnd() const { return pos_ >= data_.size(); }
     void ControlWord();
@@ -229,6 +240,8 @@ private:
     std::size_t tabStopsKept_ = 0;
     bool unbalanced_ = false;
     bool tooDeep_ = false;
+    bool started_ = false;
+    bool done_ = false;
     std::unordered_map<int, int> fontByNumber_;
     int deffNumber_ = 0;
     bool hasDeff_ = false;
@@ -247,13 +260,20 @@ private:
     std::size_t picturesTotal_ = 0;
 };
 
-TRtfCode TRtfParser::Run()
+bool TRtfParser::Read(std::size_t maxBytes)
 {
-    doc_.paragraphs.emplace_back();
-    // Skip blanks before the first brace, as SniffRtf does.
-    while (!AtEnd() && data_[pos_] != '{')
-        ++pos_;
-    while (!AtEnd()) {
+    if (done_)
+        return true;
+    if (!started_) {
+        started_ = true;
+        doc_.paragraphs.emplace_back();
+        // Skip blanks before the first brace, as SniffRtf does.
+        while (!AtEnd() && data_[pos_] != '{')
+            ++pos_;
+    }
+    // A token is never split: the piece ends at the first token boundary past the limit.
+    const std::size_t pause = maxBytes < data_.size() - pos_ ? pos_ + maxBytes : data_.size();
+    while (!AtEnd() && pos_ < pause) {
         const std::uint8_t c = data_[pos_++];
         switch (c) {
         case '{': OpenGroup(); break;
@@ -283,9 +303,18 @@ TRtfCode TRtfParser::Run()
                 Byte(c);
             break;
         }
-        if (stack_.empty() && overflowDepth_ == 0 && pos_ > 0 && c == '}')
-            break;  // the document's outer group closed: anything after it is not RTF
+        if (stack_.empty() && overflowDepth_ == 0 && pos_ > 0 && c == '}') {
+            pos_ = data_.size();  // the document's outer group closed: anything after it is not RTF
+            break;
+        }
     }
+    if (AtEnd())
+        Finish();
+    return done_;
+}
+
+void TRtfParser::Finish()
+{
     if (!stack_.empty() || overflowDepth_ > 0)
         unbalanced_ = true;
     // Close what the file left open, so that its last picture and paragraph are kept.
@@ -294,9 +323,13 @@ TRtfCode TRtfParser::Run()
     SetParagraphProps(doc_.paragraphs.back());
     if (doc_.paragraphs.size() > 1 && doc_.paragraphs.back().runs.empty())
         doc_.paragraphs.pop_back();
-    for (TRtfParagraph& p : doc_.paragraphs)
-        for (TRtfRun& r : p.runs)
-            RepairSurrogates(r.text);
+    if (!doc_.paragraphs.back().runs.empty())
+        RepairSurrogates(doc_.paragraphs.back().runs.back().text);
+    done_ = true;
+}
+
+TRtfCode TRtfParser::Result() const
+{
     if (tooDeep_)
         return TRtfCode::TooDeep;
     return unbalanced_ ? TRtfCode::Unbalanced : TRtfCode::Ok;
@@ -751,6 +784,9 @@ void TRtfParser::Char(char16_t c)
     std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
     const bool budgetLeft = runCount_ < RtfMaxRuns;
     if (runs.empty() || (budgetLeft && (runs.back().picture >= 0 || !(runs.back().format == cur_.fmt)))) {
+        // A run is finished once the next begins: a reader still going may hand it on.
+        if (!runs.empty())
+            RepairSurrogates(runs.back().text);
         runs.emplace_back();
         runs.back().format = cur_.fmt;
         ++runCount_;
@@ -777,7 +813,10 @@ void TRtfParser::EndParagraph()
         cur_.dest = dest;
         return;
     }
-    SetParagraphProps(doc_.paragraphs.back());
+    TRtfParagraph& done = doc_.paragraphs.back();
+    SetParagraphProps(done);
+    if (!done.runs.empty())
+        RepairSurrogates(done.runs.back().text);
     doc_.paragraphs.emplace_back();
 }
 
@@ -802,13 +841,16 @@ void TRtfParser::FinishPicture()
         cur_.fmt.hidden)
         return;
     FlushCellBreak();
+    std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
+    if (!runs.empty())
+        RepairSurrogates(runs.back().text);
     picturesTotal_ += picture_.data.size();
     doc_.pictures.push_back(std::move(picture_));
     picture_ = TRtfPicture{};
     TRtfRun run;
     run.format = cur_.fmt;
     run.picture = static_cast<int>(doc_.pictures.size()) - 1;
-    doc_.paragraphs.back().runs.push_back(std::move(run));
+    runs.push_back(std::move(run));
     ++runCount_;
 }
 
@@ -833,8 +875,6 @@ void TRtfParser::CommitColor()
     doc_.colors.push_back(color_);
     color_ = TRtfColor{};
 }
-
-}  // namespace
 
 std::u16string TRtfDocument::PlainText() const
 {
@@ -867,7 +907,34 @@ TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCode
     if (!SniffRtf(data))
         return TRtfCode::NotRtf;
     TRtfParser parser(data, doc, decoder);
-    return parser.Run();
+    parser.Read(data.size());
+    return parser.Result();
+}
+
+TRtfReader::TRtfReader(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder)
+{
+    doc = TRtfDocument{};
+    if (data.size() > RtfMaxInput || !SniffRtf(data)) {
+        code_ = data.size() > RtfMaxInput ? TRtfCode::TooLarge : TRtfCode::NotRtf;
+        return;
+    }
+    parser_ = std::make_unique<TRtfParser>(data, doc, decoder);
+}
+
+TRtfReader::~TRtfReader() = default;
+
+bool TRtfReader::Read(std::size_t maxBytes)
+{
+    if (!parser_ || parser_->Done())
+        return true;
+    if (parser_->Read(std::max<std::size_t>(maxBytes, 1)))
+        code_ = parser_->Result();
+    return parser_->Done();
+}
+
+std::size_t TRtfReader::FinishedParagraphs() const
+{
+    return parser_ ? parser_->FinishedParagraphs() : 0;
 }
 
 int RtfCharsetCodePage(int charset)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -124,6 +125,31 @@ using TRtfCodePageDecoder = char16_t (*)(int codePage, std::uint8_t byte);
 // Reads data into doc (which is cleared first). The result says whether the whole file was
 // well formed; with any code but NotRtf and TooLarge the document holds what could be read.
 TRtfCode ReadRtf(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder = nullptr);
+
+// Reads a file as ReadRtf does, a piece at a time, so that a caller can build what is read so
+// far and run its event loop between pieces. The data and doc must outlive the reader; doc is
+// cleared at once and then grows as pieces are read.
+class TRtfParser;
+class TRtfReader {
+public:
+    TRtfReader(std::span<const std::uint8_t> data, TRtfDocument& doc, TRtfCodePageDecoder decoder = nullptr);
+    ~TRtfReader();
+    TRtfReader(const TRtfReader&) = delete;
+    TRtfReader& operator=(const TRtfReader&) = delete;
+
+    // Reads about maxBytes more of the input (a control word or a \bin block is never split);
+    // true once the whole file is read.
+    bool Read(std::size_t maxBytes);
+    // How many of doc's paragraphs, from the first, no later piece changes; all of them once
+    // the file is read.
+    std::size_t FinishedParagraphs() const;
+    // What ReadRtf would return; meaningful once Read returned true (NotRtf and TooLarge at once).
+    TRtfCode Result() const { return code_; }
+
+private:
+    std::unique_ptr<TRtfParser> parser_;
+    TRtfCode code_ = TRtfCode::Ok;
+};
 
 // Code page of an RTF \fcharset value (0 for the document's own, -1 for a symbol font).
 int RtfCharsetCodePage(int charset);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -365,6 +368,101 @@ TEST(RtfReader, BrokenFilesNeverThrow)
             EXPECT_EQ(code, TRtfCode::Unbalanced);
         }
     }
+}
+
+// A paragraph as text, its properties and each run's format and text, to compare two reads.
+std::string Describe(const TRtfParagraph& p, std::size_t runs, bool properties = true)
+{
+    std::ostringstream out;
+    if (properties) {
+        out << static_cast<int>(p.align) << ' ' << p.leftTwips << ' ' << p.rightTwips << ' ' << p.firstTwips << ' '
+            << p.spaceBeforeTwips << ' ' << p.spaceAfterTwips << " tabs";
+        for (int t : p.tabsTwips)
+            out << ' ' << t;
+    }
+    for (std::size_t i = 0; i < runs && i < p.runs.size(); ++i) {
+        const TRtfRun& r = p.runs[i];
+        const TRtfCharFormat& f = r.format;
+        out << " | " << f.bold << f.italic << f.underline << f.strike << f.hidden << static_cast<int>(f.script) << ' '
+            << f.font << ' ' << f.halfPoints << ' ' << f.foreground << ' ' << f.background << ' ' << r.picture << ' '
+            << Utf8(r.text);
+    }
+    return out.str();
+}
+
+// Files to read in pieces: the fixtures and the fuzz corpus, which holds every odd input found.
+std::vector<std::string> PieceInputs()
+{
+    std::vector<std::string> inputs = {ReadFixture("wordpad_like.rtf"), ReadFixture("pandoc_styled.rtf"),
+                                       ReadFixture("office_like.rtf"),
+                                       R"({\rtf1\trowd\cellx100{\pard\intbl a\par}\cell b\tab\row {\b x}\u-10179?y})",
+                                       R"({\rtf1 \u-10179?\u-8704? {\pict\pngblip 89504e47}z\par\par)"};
+    const std::filesystem::path corpus = std::string(ORBELANE_SOURCE_DIR) + "/tests/fixtures/views/rtf_corpus";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
+        inputs.push_back(ReadFixture("rtf_corpus/" + entry.path().filename().string()));
+    return inputs;
+}
+
+TEST(RtfReader, ReadInPiecesGivesWhatOneReadGives)
+{
+    // What the reader reports finished never changes afterwards: a builder may take it at once.
+    for (const std::string& data : PieceInputs()) {
+        TRtfDocument whole;
+        const TRtfCode code = ReadRtf(Bytes(data), whole);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+            SCOPED_TRACE(data.substr(0, 60) + " piece " + std::to_string(piece));
+            TRtfDocument doc;
+            TRtfReader reader(Bytes(data), doc);
+            std::vector<std::string> finished;
+            std::size_t reads = 0;
+            bool done = false;
+            while (!done) {
+                done = reader.Read(piece);
+                ++reads;
+                ASSERT_LE(reader.FinishedParagraphs(), doc.paragraphs.size());
+                ASSERT_GE(reader.FinishedParagraphs(), finished.size());
+                while (finished.size() < reader.FinishedParagraphs())
+                    finished.push_back(Describe(doc.paragraphs[finished.size()], SIZE_MAX));
+                ASSERT_LE(reads, data.size() + 2);
+            }
+            EXPECT_EQ(reader.Result(), code);
+            EXPECT_EQ(reader.FinishedParagraphs(), doc.paragraphs.size());
+            ASSERT_EQ(doc.paragraphs.size(), whole.paragraphs.size());
+            for (std::size_t i = 0; i < whole.paragraphs.size(); ++i)
+                EXPECT_EQ(finished[i], Describe(whole.paragraphs[i], SIZE_MAX)) << i;
+            EXPECT_EQ(doc.pictures.size(), whole.pictures.size());
+            if (piece == 1 && data.size() > 4096) {
+                EXPECT_GT(reads, data.size() / 8);  // a piece ends at the first token's end
+            }
+        }
+    }
+}
+
+TEST(RtfReader, RunsBeforeTheLastOfAParagraphStillReadDoNotChange)
+{
+    const std::string data = ReadFixture("pandoc_styled.rtf");
+    TRtfDocument whole;
+    ReadRtf(Bytes(data), whole);
+    TRtfDocument doc;
+    TRtfReader reader(Bytes(data), doc);
+    while (!reader.Read(3)) {
+        const std::size_t open = reader.FinishedParagraphs();
+        const std::size_t runs = doc.paragraphs[open].runs.size();
+        if (runs > 1 && open < whole.paragraphs.size()) {
+            // Its properties are known only at its end.
+            ASSERT_EQ(Describe(doc.paragraphs[open], runs - 1, false),
+                      Describe(whole.paragraphs[open], runs - 1, false));
+        }
+    }
+}
+
+TEST(RtfReader, ReaderRefusesWhatReadRtfRefuses)
+{
+    TRtfDocument doc;
+    TRtfReader notRtf(Bytes("plain"), doc);
+    EXPECT_TRUE(notRtf.Read(1));
+    EXPECT_EQ(notRtf.Result(), TRtfCode::NotRtf);
+    EXPECT_EQ(notRtf.FinishedParagraphs(), 0u);
 }
 
 }  // namespace

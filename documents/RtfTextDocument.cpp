@@ -29,11 +29,6 @@ qreal TwipsToPixels(int twips)
     return twips / 15.0;
 }
 
-QString ToQString(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QColor TableColor(const TRtfDocument& doc, int index)
 {
     if (index <= 0 || index >= static_cast<int>(doc.colors.size()) || doc.colors[index].isAuto)
@@ -215,45 +210,54 @@ TUpperHalf MakeUpperHalf(const QByteArray& name)
     return table;
 }
 
-// The first position whose line ends below RtfMaxLayoutHeight when the document is laid out
-// RtfMinLayoutWidth wide, or -1 when it all fits. Measured as the text layout stacks its blocks,
-// or taller: each block's margins in full (the layout lets the larger of two that meet stand for
-// both), each line as tall as its tallest glyph, and a word that fits no line broken anywhere.
-int FirstPositionPastLayoutHeight(QTextDocument& target)
-{
-    const qreal margin = target.documentMargin();
-    const qreal width = RtfMinLayoutWidth - 2 * margin;
-    qreal y = 2 * margin;
-    QTextOption option = target.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (QTextBlock block = target.begin(); block.isValid(); block = block.next()) {
+// Where text ends below RtfMaxLayoutHeight when the document is laid out RtfMinLayoutWidth
+// wide, measured a block at a time as the blocks are built. Measured as the text layout stacks
+// its blocks, or taller: each block's margins in full (the layout lets the larger of two that
+// meet stand for both), each line as tall as its tallest glyph, and a word that fits no line
+// broken anywhere.
+class TLayoutHeight {
+public:
+    explicit TLayoutHeight(const QTextDocument& target)
+        : width_(RtfMinLayoutWidth - 2 * target.documentMargin()), y_(2 * target.documentMargin()),
+          option_(target.defaultTextOption())
+    {
+        option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // Adds the block below those measured before: the first position of it whose line ends
+    // below the height, or -1 when it all fits.
+    int Add(const QTextBlock& block)
+    {
         const QTextBlockFormat format = block.blockFormat();
-        y += format.topMargin() + format.bottomMargin();
-        if (y > RtfMaxLayoutHeight)
+        y_ += format.topMargin() + format.bottomMargin();
+        if (y_ > RtfMaxLayoutHeight)
             return block.position();
-        const qreal lineWidth = width - format.leftMargin() - format.rightMargin();
-        option.setTabs(format.tabPositions());
+        const qreal lineWidth = width_ - format.leftMargin() - format.rightMargin();
+        option_.setTabs(format.tabPositions());
         QTextLayout& layout = *block.layout();
-        layout.setTextOption(option);
+        layout.setTextOption(option_);
         int past = -1;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLeadingIncluded(true);
             // A line narrower than nothing still takes one character, as at one pixel.
             line.setLineWidth(std::max<qreal>(1, line.lineNumber() == 0 ? lineWidth - format.textIndent() : lineWidth));
-            y += std::max<qreal>(line.height(), qCeil(line.ascent() + line.descent() + line.leading()));
-            if (y > RtfMaxLayoutHeight) {
+            y_ += std::max<qreal>(line.height(), qCeil(line.ascent() + line.descent() + line.leading()));
+            if (y_ > RtfMaxLayoutHeight) {
                 past = block.position() + line.textStart();
                 break;
             }
         }
         layout.endLayout();
         layout.clearLayout();
-        if (past >= 0)
-            return past;
+        return past;
     }
-    return -1;
-}
+
+private:
+    qreal width_;
+    qreal y_;
+    QTextOption option_;
+};
 
 // Removes everything from position on. The line break or paragraph mark just before goes too,
 // or it would begin one more line, empty, below the last that fits.
@@ -286,47 +290,152 @@ char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
     return (*it)[static_cast<std::size_t>(byte - 0x80)];
 }
 
-void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
+namespace {
+
+// A picture costs a step about as much as this many characters of text.
+constexpr std::size_t kPictureChars = 4096;
+
+}  // namespace
+
+struct TRtfTextDocumentBuilder::TState {
+    TState(const TRtfDocument& d, QTextDocument& t) : doc(d), target(t), cursor(&t), height(t) {}
+    const TRtfDocument& doc;
+    QTextDocument& target;
+    QTextCursor cursor;
+    TLayoutHeight height;
+    bool layoutEnabled = true;
+    // The next thing to put in: a run of a paragraph and a character of its text.
+    std::size_t paragraph = 0;
+    std::size_t run = 0;
+    std::size_t offset = 0;
+    bool blockMade = false;  // the paragraph's block is in the target
+    int pictureNumber = 0;
+    qint64 pixelsLeft = kMaxPicturePixels;
+    bool full = false;
+
+    void MakeBlock(const QTextBlockFormat& format = {})
+    {
+        if (!blockMade && paragraph > 0)
+            cursor.insertBlock(format);
+        blockMade = true;
+    }
+    void PutPicture(const TRtfRun& run);
+    // Sets the finished paragraph's block format and measures it; false once the document is full.
+    bool EndParagraph(const TRtfParagraph& p);
+};
+
+void TRtfTextDocumentBuilder::TState::PutPicture(const TRtfRun& r)
+{
+    const TRtfPicture& pic = doc.pictures[static_cast<std::size_t>(r.picture)];
+    QSizeF size = PictureSize(pic);
+    const QImage image = PictureImage(pic, size, pixelsLeft);
+    if (image.isNull())
+        return;  // a picture format we cannot draw leaves no trace
+    if (size.isEmpty())
+        size = image.size();
+    const QUrl name(QStringLiteral("rtfpicture:%1").arg(++pictureNumber));
+    target.addResource(QTextDocument::ImageResource, name, image);
+    QTextImageFormat format;
+    format.setName(name.toString());
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    cursor.insertImage(format);
+}
+
+bool TRtfTextDocumentBuilder::TState::EndParagraph(const TRtfParagraph& p)
+{
+    const QTextBlockFormat format = BlockFormat(p);
+    MakeBlock(format);
+    cursor.setBlockFormat(format);
+    ++paragraph;
+    run = offset = 0;
+    blockMade = false;
+    // The cursor stays in the block just finished.
+    if (const int past = height.Add(cursor.block()); past >= 0) {
+        CutFrom(target, past);
+        full = true;
+    }
+    return !full;
+}
+
+TRtfTextDocumentBuilder::TRtfTextDocumentBuilder(const TRtfDocument& doc, QTextDocument& target)
+    : state_(std::make_unique<TState>(doc, target))
 {
     // Nothing is laid out until the document is known to fit: the layout of one that does not
     // never ends. Measuring a picture makes the document's layout, which must not run then.
-    const bool layoutEnabled = target.isLayoutEnabled();
+    state_->layoutEnabled = target.isLayoutEnabled();
     target.setLayoutEnabled(false);
     target.clear();
-    QTextCursor cursor(&target);
-    cursor.beginEditBlock();
-    bool first = true;
-    int pictureNumber = 0;
-    qint64 pixelsLeft = kMaxPicturePixels;
-    for (const TRtfParagraph& p : doc.paragraphs) {
-        if (first)
-            cursor.setBlockFormat(BlockFormat(p));
-        else
-            cursor.insertBlock(BlockFormat(p));
-        first = false;
-        for (const TRtfRun& run : p.runs) {
-            if (run.picture < 0) {
-                cursor.insertText(ToQString(run.text), CharFormat(doc, run.format));
-                continue;
+    state_->cursor = QTextCursor(&target);
+}
+
+TRtfTextDocumentBuilder::~TRtfTextDocumentBuilder() = default;
+
+bool TRtfTextDocumentBuilder::Build(std::size_t finishedParagraphs, std::size_t maxChars)
+{
+    TState& s = *state_;
+    const std::vector<TRtfParagraph>& paragraphs = s.doc.paragraphs;
+    finishedParagraphs = std::min(finishedParagraphs, paragraphs.size());
+    std::size_t budget = std::max<std::size_t>(maxChars, 1);
+    bool caughtUp = false;
+    s.cursor.beginEditBlock();
+    while (!(caughtUp = s.full || s.paragraph >= paragraphs.size()) && budget > 0) {
+        const TRtfParagraph& p = paragraphs[s.paragraph];
+        const bool finished = s.paragraph < finishedParagraphs;
+        // The last run of a paragraph still being read may grow.
+        const std::size_t runs = finished ? p.runs.size() : (p.runs.empty() ? 0 : p.runs.size() - 1);
+        if (s.run >= runs) {
+            if (!finished) {
+                caughtUp = true;
+                break;
             }
-            const TRtfPicture& pic = doc.pictures[static_cast<std::size_t>(run.picture)];
-            QSizeF size = PictureSize(pic);
-            const QImage image = PictureImage(pic, size, pixelsLeft);
-            if (image.isNull())
-                continue;  // a picture format we cannot draw leaves no trace
-            if (size.isEmpty())
-                size = image.size();
-            const QUrl name(QStringLiteral("rtfpicture:%1").arg(++pictureNumber));
-            target.addResource(QTextDocument::ImageResource, name, image);
-            QTextImageFormat format;
-            format.setName(name.toString());
-            format.setWidth(size.width());
-            format.setHeight(size.height());
-            cursor.insertImage(format);
+            s.EndParagraph(p);
+            continue;
+        }
+        s.MakeBlock();
+        const TRtfRun& r = p.runs[s.run];
+        if (r.picture >= 0) {
+            s.PutPicture(r);
+            budget -= std::min(budget, kPictureChars);
+            ++s.run;
+            continue;
+        }
+        std::size_t take = std::min(budget, r.text.size() - s.offset);
+        // A surrogate pair stays in one piece.
+        if (s.offset + take < r.text.size() && take > 1 && r.text[s.offset + take - 1] >= 0xD800 &&
+            r.text[s.offset + take - 1] < 0xDC00)
+            --take;
+        s.cursor.insertText(QString::fromUtf16(r.text.data() + s.offset, static_cast<qsizetype>(take)),
+                            CharFormat(s.doc, r.format));
+        budget -= take;
+        s.offset += take;
+        if (s.offset >= r.text.size()) {
+            ++s.run;
+            s.offset = 0;
         }
     }
-    cursor.endEditBlock();
-    if (const int past = FirstPositionPastLayoutHeight(target); past >= 0)
-        CutFrom(target, past);
-    target.setLayoutEnabled(layoutEnabled);
+    s.cursor.endEditBlock();
+    return caughtUp;
+}
+
+void TRtfTextDocumentBuilder::Finish()
+{
+    while (!Build(state_->doc.paragraphs.size(), std::size_t{1} << 20)) {}
+    Stop();
+}
+
+void TRtfTextDocumentBuilder::Stop()
+{
+    state_->target.setLayoutEnabled(state_->layoutEnabled);
+}
+
+bool TRtfTextDocumentBuilder::Full() const
+{
+    return state_->full;
+}
+
+void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
+{
+    TRtfTextDocumentBuilder builder(doc, target);
+    builder.Finish();
 }

@@ -5,6 +5,8 @@
 
 #include "RtfReader.h"
 
+#include <memory>
+
 class QTextDocument;
 
 // The narrowest the rich-edit view lays its text out at, in pixels; a narrower view scrolls
@@ -20,6 +22,32 @@ inline constexpr int RtfMaxLayoutHeight = 4194304;
 // names no font. What would lay out taller than RtfMaxLayoutHeight is left out: the document
 // ends with the last line that fits.
 void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target);
+
+// Builds what a TRtfReader reads into a QTextDocument while the reader goes on, a step at a
+// time, as BuildRtfTextDocument builds it at once. doc and target must outlive the builder; the
+// target is cleared at once and not laid out until Finish.
+class TRtfTextDocumentBuilder {
+public:
+    TRtfTextDocumentBuilder(const TRtfDocument& doc, QTextDocument& target);
+    ~TRtfTextDocumentBuilder();
+    TRtfTextDocumentBuilder(const TRtfTextDocumentBuilder&) = delete;
+    TRtfTextDocumentBuilder& operator=(const TRtfTextDocumentBuilder&) = delete;
+
+    // Puts in at most about maxChars characters (a picture counts as a few thousand) of what
+    // the reader has finished: the first finishedParagraphs paragraphs of doc, and the runs of
+    // the next one but its last. True when all of that is in (or the document is full).
+    bool Build(std::size_t finishedParagraphs, std::size_t maxChars);
+    // Once the reader has read the whole file: puts in the rest and lets the target lay out.
+    void Finish();
+    // Leaves the rest out: the target lays out what is in.
+    void Stop();
+    // The document reached RtfMaxLayoutHeight: what follows is left out.
+    bool Full() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
 
 // The decoder of code pages for ReadRtf: the single-byte Windows, Mac and DOS code pages the
 // system's converters know (Cyrillic 1251, Central European 1250, Greek 1253 and the others).

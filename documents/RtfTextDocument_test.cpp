@@ -1,4 +1,5 @@
 #include "RtfTextDocument.h"
+#include "ViewFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,63 @@ TEST(RtfTextDocument, DecodesSingleByteCodePages)
     for (int codePage = 2000; codePage < 12000; ++codePage) {
         if (codePage != 10000) {
             ASSERT_EQ(RtfDecodeCodePageByte(codePage, 0x80), 0) << codePage;
+        }
+    }
+}
+
+// Reads and builds a piece at a time, as the rich edit loads a file; how many pieces it took.
+int BuildInPieces(const std::string& rtf, QTextDocument& document, std::size_t readBytes, std::size_t buildChars)
+{
+    TRtfDocument doc;
+    TRtfReader reader({reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size()}, doc);
+    TRtfTextDocumentBuilder builder(doc, document);
+    bool read = false, caughtUp = true;
+    int pieces = 1;
+    for (;; ++pieces) {
+        if (caughtUp && !read)
+            read = reader.Read(readBytes);
+        caughtUp = builder.Build(reader.FinishedParagraphs(), buildChars);
+        if ((read && caughtUp) || builder.Full())
+            break;
+        EXPECT_FALSE(document.isLayoutEnabled());
+    }
+    builder.Finish();
+    return pieces;
+}
+
+TEST(RtfTextDocument, BuiltInPiecesAsAtOnce)
+{
+    const QByteArray png = ViewsPngBytes(3, 2, Qt::red).toHex();
+    std::string spaced = "{\\rtf1\\sa32767 ";
+    for (int i = 0; i < 4000; ++i)
+        spaced += "x\\par ";
+    const struct {
+        const char* name;
+        std::string rtf;
+    } cases[] = {
+        {"wordpad", ViewsFileBytes(ViewsFixture("wordpad_like.rtf")).toStdString()},
+        {"pandoc", ViewsFileBytes(ViewsFixture("pandoc_styled.rtf")).toStdString()},
+        {"office", ViewsFileBytes(ViewsFixture("office_like.rtf")).toStdString()},
+        {"pictures_pairs_rows",
+         "{\\rtf1 a{\\pict\\pngblip\\picwgoal300\\pichgoal200 " + png.toStdString() +
+             "}b\\u-10179?\\u-8704?c\\par\\qc{\\b centred}\\par\\trowd\\cellx100{\\pard\\intbl a\\par}\\cell "
+             "b\\tab\\row\\pard\\li720 {\\i last}}"},
+        {"cut_at_the_layout_height", spaced + "}"},
+        {"empty", "{\\rtf1}"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument whole;
+        Build(c.rtf, whole);
+        for (const auto& [readBytes, buildChars] : {std::pair<std::size_t, std::size_t>{1, 1}, {5, 3}, {4096, 64}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(readBytes) + " " + std::to_string(buildChars));
+            QTextDocument pieces;
+            const int count = BuildInPieces(c.rtf, pieces, readBytes, buildChars);
+            EXPECT_TRUE(pieces.isLayoutEnabled());
+            EXPECT_EQ(pieces.toHtml(), whole.toHtml());
+            EXPECT_EQ(pieces.blockCount(), whole.blockCount());
+            if (c.rtf.size() > 4096 * 4) {
+                EXPECT_GT(count, 4);
+            }
         }
     }
 }
