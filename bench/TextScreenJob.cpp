@@ -3,6 +3,7 @@
 //   text_screen_job FILE
 // makes the main window as the program's main block does, with FILE as its command-line file,
 // and watches the paints. It prints the line count of the text view (the answer), then
+//   "window SECONDS": from the start of the program to the end of the main window's first paint;
 //   "first_screen SECONDS": from the first paint of the main window to the end of the first
 //     paint of the text view with text in it;
 //   "end_loading SECONDS": Ctrl+End pressed just after that first screen, while the file is still
@@ -84,10 +85,10 @@ int main(int argc, char** argv)
     WriteSettings();
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    TApplication app(qtArgc, qtArgv);
-    InitOrbelaneResources();
     QElapsedTimer clock;
     clock.start();
+    TApplication app(qtArgc, qtArgv);
+    InitOrbelaneResources();
 
     TMainForm mainForm;
     mainForm.SetCommandLineFiles({QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1]))});
@@ -142,9 +143,9 @@ int main(int argc, char** argv)
     const int lastLine = edit->LineFromChar(edit->GetTextLen());
     const bool endsInBreak = lastLine > 0 && edit->LineIndex(lastLine) == edit->GetTextLen();
     std::printf("%d\n", lastLine + (endsInBreak ? 0 : 1));
-    std::printf("first_screen %.6f\nend_loading %.6f\nend_idle %.6f\n",
-                static_cast<double>(firstScreen - windowAt) / 1e9, static_cast<double>(endLoading - endPressed) / 1e9,
-                static_cast<double>(endIdle - pressed) / 1e9);
+    std::printf("window %.6f\nfirst_screen %.6f\nend_loading %.6f\nend_idle %.6f\n",
+                static_cast<double>(windowAt) / 1e9, static_cast<double>(firstScreen - windowAt) / 1e9,
+                static_cast<double>(endLoading - endPressed) / 1e9, static_cast<double>(endIdle - pressed) / 1e9);
     std::fflush(stdout);
     // The windows' teardown is no part of the job.
     std::_Exit(endIdle < 0 ? 1 : 0);

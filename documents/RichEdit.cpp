@@ -3,6 +3,7 @@
 #include "CodePages.h"
 #include "RtfReader.h"
 #include "RtfTextDocument.h"
+#include "TextViewLayout.h"
 #include "WholeFile.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -26,8 +28,10 @@
 
 namespace {
 
-// Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds.
+// Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds. The
+// first piece is smaller: the view shows it at once, and the rest comes in below it.
 constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
+constexpr qsizetype kFirstPieceBytes = qsizetype{64} << 10;
 // A loaded paragraph ends after this many lines or characters, whichever comes first: few enough
 // that an edit or a click lays out little again.
 constexpr int kLinesPerParagraph = 64;
@@ -69,6 +73,8 @@ public:
     }
 
     bool AtEnd() const { return offset_ >= end_; }
+    // Characters written so far: the positions Next gives count from the start of the text.
+    qsizetype Written() const { return written_; }
 
     // The next piece, from about maxBytes bytes; lineStarts gets the starts of the lines begun in
     // it, counted from the start of the text.
@@ -171,6 +177,7 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &TRichEdit::CheckSelection);
     setLineWrapColumnOrWidth(RtfMinLayoutWidth);
     KeepMinimumWrapWidth();
+    document()->setDocumentLayout(new TTextViewLayout(document()));
 }
 
 void TRichEdit::KeepMinimumWrapWidth()
@@ -182,6 +189,7 @@ void TRichEdit::resizeEvent(QResizeEvent* event)
 {
     KeepMinimumWrapWidth();
     QTextEdit::resizeEvent(event);
+    TellLayoutViewHeight();
 }
 
 void TRichEdit::SetViewFont(const QString& name, int pointSize)
@@ -227,6 +235,24 @@ void TRichEdit::LoadFromBytes(const QByteArray& bytes)
     LoadBytes(bytes);
 }
 
+std::unique_ptr<QTextDocument> TRichEdit::NewDocument() const
+{
+    // The text is built in a document of its own with the view's settings; its layout lays out
+    // only what is shown, so that a document of any length shows at once.
+    const QTextDocument& old = *document();
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentLayout(new TTextViewLayout(doc.get()));
+    doc->setDefaultFont(old.defaultFont());
+    doc->setDefaultTextOption(old.defaultTextOption());
+    doc->setDocumentMargin(old.documentMargin());
+    doc->setDefaultStyleSheet(old.defaultStyleSheet());
+    doc->setUseDesignMetrics(old.useDesignMetrics());
+    doc->setIndentWidth(old.indentWidth());
+    // Undo would keep a second copy of everything put in.
+    doc->setUndoRedoEnabled(false);
+    return doc;
+}
+
 TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
 {
     const QPointer<TRichEdit> self(this);
@@ -237,60 +263,102 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
     const bool wasVisible = isVisible();
     const QPointer<QWidget> frame(window());
     const bool frameWasVisible = frame->isVisible();
-
-    // The text is built in a document of its own, which has no layout yet: put into the shown
-    // document, every piece would first lay out all the text before it.
-    const QTextDocument& old = *document();
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setDefaultFont(old.defaultFont());
-    doc->setDefaultTextOption(old.defaultTextOption());
-    doc->setDocumentMargin(old.documentMargin());
-    doc->setDefaultStyleSheet(old.defaultStyleSheet());
-    doc->setUseDesignMetrics(old.useDesignMetrics());
-    doc->setIndentWidth(old.indentWidth());
-    const bool undo = old.isUndoRedoEnabled();
-    // Undo would keep a second copy of everything put in.
-    doc->setUndoRedoEnabled(false);
+    const bool undo = document()->isUndoRedoEnabled();
+    std::unique_ptr<QTextDocument> doc = NewDocument();
+    QTextDocument& built = *doc;
+    const auto finish = [&built, undo] {
+        built.setUndoRedoEnabled(undo);
+        built.setModified(false);
+    };
 
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size()));
-    std::vector<int> lineStarts, continuations;
-    const bool rtf = !plainTextMode_ && SniffRtf(data);
-    if (rtf) {
+    if (!plainTextMode_ && SniffRtf(data)) {
         TRtfDocument rtfDoc;
         ReadRtf(data, rtfDoc, RtfDecodeCodePageByte);  // a damaged file shows what could be read
-        BuildRtfTextDocument(rtfDoc, *doc);
-    } else {
-        lineStarts.push_back(0);
-        TPlainTextPieces pieces(bytes, false);
-        QTextCursor end(doc.get());
-        std::optional<TBusyWhileLoading> busy;
-        while (!pieces.AtEnd()) {
-            end.insertText(pieces.Next(kLoadPieceBytes, lineStarts, continuations));
-            if (pieces.AtEnd())
-                break;
-            if (!busy)
-                busy.emplace();
-            QCoreApplication::processEvents();
-            if (!self)
-                return TLoadEnd::Deleted;
-            if (loadCount_ != load)
-                return TLoadEnd::Superseded;
-            if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
-                (frameWasVisible && !frame->isVisible()))
-                return TLoadEnd::Hidden;
+        BuildRtfTextDocument(rtfDoc, built);
+        finish();
+        cutsLines_ = false;
+        DropDocument(InstallDocument(doc.release(), {}, false));
+        return TLoadEnd::Shown;
+    }
+
+    // A plain text is shown from its first piece on, and the rest goes in at its end, the event
+    // loop running between pieces. What was shown before is kept until the load ends, to be shown
+    // again should the load be given up.
+    TPlainTextPieces pieces(bytes, false);
+    QTextCursor end(&built);
+    std::vector<int> starts{0}, continuations;
+    end.insertText(pieces.Next(kFirstPieceBytes, starts, continuations));
+    MarkContinuations(built, continuations, 0);
+    struct {
+        QPointer<QTextDocument> doc;
+        std::vector<int> lineStarts;
+        bool indexed, cutsLines;
+    } before{{}, std::move(lineStarts_), lineIndexed_, cutsLines_};
+    cutsLines_ = !continuations.empty();
+    before.doc = InstallDocument(doc.release(), std::move(starts), true);
+
+    if (!pieces.AtEnd()) {
+        emit FirstScreenReady();
+        if (!self)
+            return TLoadEnd::Deleted;
+    }
+    std::optional<TBusyWhileLoading> busy;
+    while (!pieces.AtEnd()) {
+        if (!busy)
+            busy.emplace();
+        QCoreApplication::processEvents();
+        if (!self)
+            return TLoadEnd::Deleted;
+        if (loadCount_ != load) {
+            DropDocument(before.doc);
+            return TLoadEnd::Superseded;
+        }
+        if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
+            (frameWasVisible && !frame->isVisible())) {
+            QTextDocument* const shown = before.doc ? before.doc.data() : NewDocument().release();
+            const QPointer<QTextDocument> partial =
+                InstallDocument(shown, std::move(before.lineStarts), before.indexed);
+            cutsLines_ = before.cutsLines;
+            DropDocument(partial);
+            return TLoadEnd::Hidden;
+        }
+        // A caret left at the end (Ctrl+End) stays at the end as the text grows, in view.
+        const QTextCursor caret = textCursor();
+        const bool following = caret.atEnd() && !caret.hasSelection();
+        std::vector<int> pieceStarts, pieceContinuations;
+        const qsizetype written = pieces.Written();
+        const QString piece = pieces.Next(kLoadPieceBytes, pieceStarts, pieceContinuations);
+        end.movePosition(QTextCursor::End);
+        // The user may have edited the text meanwhile: the piece's positions count from its own start.
+        const int delta = end.position() - static_cast<int>(written);
+        appending_ = true;
+        end.insertText(piece);
+        appending_ = false;
+        MarkContinuations(built, pieceContinuations, delta);
+        cutsLines_ = cutsLines_ || !pieceContinuations.empty();
+        for (const int start : pieceStarts)
+            lineStarts_.push_back(start + delta);
+        if (following) {
+            QTextCursor atEnd = textCursor();
+            atEnd.movePosition(QTextCursor::End);
+            setTextCursor(atEnd);
+            ensureCursorVisible();
         }
     }
-    for (const int start : continuations)
-        doc->findBlock(start).setUserState(kContinuesLine);
-    doc->setUndoRedoEnabled(undo);
-    doc->setModified(false);
-    cutsLines_ = !continuations.empty();
-    InstallDocument(doc.release(), std::move(lineStarts), !rtf);
+    finish();
+    DropDocument(before.doc);
     return TLoadEnd::Shown;
 }
 
-void TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed)
+void TRichEdit::MarkContinuations(QTextDocument& doc, const std::vector<int>& continuations, int delta)
+{
+    for (const int start : continuations)
+        doc.findBlock(start + delta).setUserState(kContinuesLine);
+}
+
+QPointer<QTextDocument> TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed)
 {
     QTextDocument* const old = document();
     disconnect(old, &QTextDocument::contentsChange, this, &TRichEdit::IndexContentsChange);
@@ -301,18 +369,30 @@ void TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts,
     const QPointer<QTextDocument> previous(old);
     KeepMinimumWrapWidth();
     setDocument(doc);
-    if (previous && previous->parent() == this)
-        delete previous;
     connect(doc, &QTextDocument::contentsChange, this, &TRichEdit::IndexContentsChange);
-    // A cursor at the start lays out only the first screen; the rest is laid out a step at a
-    // time from the event loop.
+    TellLayoutViewHeight();
+    // A cursor at the start lays out only the first screen.
     setTextCursor(QTextCursor(doc));
     CheckSelection();
+    return previous;
+}
+
+void TRichEdit::DropDocument(QTextDocument* doc)
+{
+    if (doc && doc != document() && doc->parent() == this)
+        delete doc;
+}
+
+void TRichEdit::TellLayoutViewHeight()
+{
+    if (auto* layout = qobject_cast<TTextViewLayout*>(document()->documentLayout()))
+        layout->SetViewHeight(viewport()->height());
 }
 
 void TRichEdit::IndexContentsChange(int position, int removed, int added)
 {
-    if (!lineIndexed_)
+    // A load's own pieces bring their line starts with them.
+    if (!lineIndexed_ || appending_)
         return;
     // A line start lies just past its break: the starts of removed breaks go, later ones move.
     const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
@@ -357,7 +437,7 @@ void TRichEdit::showEvent(QShowEvent* event)
         return;
     // A load that runs the event loop must not run inside the show, which goes on touching the
     // control afterwards: such a file is read just after.
-    if (QFileInfo(pendingFile_).size() > kLoadPieceBytes) {
+    if (QFileInfo(pendingFile_).size() > kFirstPieceBytes) {
         QTimer::singleShot(0, this, &TRichEdit::LoadPendingFileShown);
         return;
     }

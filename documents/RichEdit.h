@@ -5,9 +5,11 @@
 // find, copy, paste, print, and a selection-change event that also fires for changes the
 // program makes.
 
+#include <QPointer>
 #include <QTextEdit>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -49,7 +51,9 @@ public:  // loading
     // Reads the file now. On failure the text stays as it was, and error (when given) says why,
     // in the form "Cannot open file "name". reason".
     // A large plain text is put in piece by piece, running the event loop between pieces, so the
-    // window keeps answering. The load is given up, returning false with error left empty, when
+    // window keeps answering; it is shown from its first piece on, and positions, find, copy and
+    // paste work on the text that is in so far. The load is given up (the text shown before comes
+    // back), returning false with error left empty, when
     // the control is deleted meanwhile (the caller must then touch it no more: hold a QPointer),
     // when another load of this control starts, or when the control or its window is hidden; in
     // that last case the file becomes the pending file, read when the control is shown again.
@@ -91,6 +95,9 @@ signals:
     // The caret moved or the selection changed, by the user or the program.
     void SelectionChange(TRichEdit* sender);
     void LoadFailed(const QString& message);
+    // A load that goes on from the event loop has put its first screen of text in: the view may
+    // be shown now, the rest coming in below.
+    void FirstScreenReady();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -102,9 +109,14 @@ protected:
 private:
     enum class TLoadEnd { Shown, Superseded, Hidden, Deleted };
     TLoadEnd LoadBytes(const QByteArray& bytes);
-    void InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed);
-    // The text wraps at the view's width, but never narrower than RtfMinLayoutWidth: a rich
-    // text is fitted to the layout's height at that width, and no narrower view makes it taller.
+    std::unique_ptr<QTextDocument> NewDocument() const;
+    static void MarkContinuations(QTextDocument& doc, const std::vector<int>& continuations, int delta);
+    // Shows doc; the document shown before is returned, not deleted (DropDocument does that).
+    QPointer<QTextDocument> InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed);
+    void DropDocument(QTextDocument* doc);
+    void TellLayoutViewHeight();
+    // The text wraps at the view's width, but never narrower than RtfMinLayoutWidth: narrower,
+    // a line would hold a character or two.
     void KeepMinimumWrapWidth();
     void LoadPendingFileShown();
     void IndexContentsChange(int position, int removed, int added);
@@ -127,4 +139,6 @@ private:
     std::vector<int> lineStarts_;
     // The loaded text had lines too long for one paragraph, cut into several.
     bool cutsLines_ = false;
+    // A load is putting a piece of its text in (which brings its own line starts).
+    bool appending_ = false;
 };

@@ -2,6 +2,7 @@
 // largest and most negative, in the places a file puts it, and nesting as deep as a file goes.
 #include "RichEdit.h"
 #include "RtfTextDocument.h"
+#include "TextViewLayout.h"
 #include "ViewFixtures.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,16 @@ std::unique_ptr<TRichEdit> NarrowView()
     return view;
 }
 
-// Loads rtf and lays all of it out, as the view does bit by bit from its event loop; the height.
+// Loads rtf and lays all of it out, as scrolling through it would; the height.
 qreal LayOut(TRichEdit& view, const QByteArray& rtf)
 {
     view.LoadFromBytes(rtf);
-    return view.document()->documentLayout()->documentSize().height();
+    const auto* layout = qobject_cast<TTextViewLayout*>(view.document()->documentLayout());
+    EXPECT_NE(layout, nullptr);
+    if (!layout)
+        return 0;
+    layout->LayOutAll();
+    return layout->documentSize().height();
 }
 
 QByteArray Repeat(const QByteArray& unit, int count)
@@ -94,7 +100,7 @@ TEST(TRichEditLayout, EveryMeasureAtItsExtremesLaysOut)
                 rtf.replace("@", control);
                 const qreal height = LayOut(*view, rtf);
                 EXPECT_GT(height, 0);
-                EXPECT_LE(height, RtfMaxLayoutHeight);
+                EXPECT_LE(height, TTextViewLayout::kMaxHeight);
                 EXPECT_FALSE(view->toPlainText().isEmpty());
                 if (place.unit.contains("pict")) {
                     EXPECT_TRUE(view->toPlainText().contains(QChar::ObjectReplacementCharacter));
@@ -118,7 +124,7 @@ TEST(TRichEditLayout, DeepNestingLaysOut)
     for (const QByteArray& rtf : {tables, groups}) {
         const qreal height = LayOut(*view, rtf);
         EXPECT_GT(height, 0);
-        EXPECT_LE(height, RtfMaxLayoutHeight);
+        EXPECT_LE(height, TTextViewLayout::kMaxHeight);
     }
 }
 

@@ -7,15 +7,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QStringDecoder>
-#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
-#include <QTextLayout>
 #include <QUrl>
-#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -215,58 +212,6 @@ TUpperHalf MakeUpperHalf(const QByteArray& name)
     return table;
 }
 
-// The first position whose line ends below RtfMaxLayoutHeight when the document is laid out
-// RtfMinLayoutWidth wide, or -1 when it all fits. Measured as the text layout stacks its blocks,
-// or taller: each block's margins in full (the layout lets the larger of two that meet stand for
-// both), each line as tall as its tallest glyph, and a word that fits no line broken anywhere.
-int FirstPositionPastLayoutHeight(QTextDocument& target)
-{
-    const qreal margin = target.documentMargin();
-    const qreal width = RtfMinLayoutWidth - 2 * margin;
-    qreal y = 2 * margin;
-    QTextOption option = target.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (QTextBlock block = target.begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        y += format.topMargin() + format.bottomMargin();
-        if (y > RtfMaxLayoutHeight)
-            return block.position();
-        const qreal lineWidth = width - format.leftMargin() - format.rightMargin();
-        option.setTabs(format.tabPositions());
-        QTextLayout& layout = *block.layout();
-        layout.setTextOption(option);
-        int past = -1;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLeadingIncluded(true);
-            // A line narrower than nothing still takes one character, as at one pixel.
-            line.setLineWidth(std::max<qreal>(1, line.lineNumber() == 0 ? lineWidth - format.textIndent() : lineWidth));
-            y += std::max<qreal>(line.height(), qCeil(line.ascent() + line.descent() + line.leading()));
-            if (y > RtfMaxLayoutHeight) {
-                past = block.position() + line.textStart();
-                break;
-            }
-        }
-        layout.endLayout();
-        layout.clearLayout();
-        if (past >= 0)
-            return past;
-    }
-    return -1;
-}
-
-// Removes everything from position on. The line break or paragraph mark just before goes too,
-// or it would begin one more line, empty, below the last that fits.
-void CutFrom(QTextDocument& target, int position)
-{
-    QTextCursor cursor(&target);
-    const QChar before = position > 0 ? target.characterAt(position - 1) : QChar();
-    const bool breakBefore = before == QChar::LineSeparator || before == QChar::ParagraphSeparator;
-    cursor.setPosition(breakBefore ? position - 1 : position);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-}
-
 }  // namespace
 
 char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
@@ -288,8 +233,7 @@ char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
 
 void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
 {
-    // Nothing is laid out until the document is known to fit: the layout of one that does not
-    // never ends. Measuring a picture makes the document's layout, which must not run then.
+    // Nothing is laid out while the document is built, piece after piece.
     const bool layoutEnabled = target.isLayoutEnabled();
     target.setLayoutEnabled(false);
     target.clear();
@@ -326,7 +270,5 @@ void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)
         }
     }
     cursor.endEditBlock();
-    if (const int past = FirstPositionPastLayoutHeight(target); past >= 0)
-        CutFrom(target, past);
     target.setLayoutEnabled(layoutEnabled);
 }

@@ -10,15 +10,10 @@ class QTextDocument;
 // The narrowest the rich-edit view lays its text out at, in pixels; a narrower view scrolls
 // sideways instead.
 inline constexpr int RtfMinLayoutWidth = 200;
-// How tall, in pixels, a built document may grow laid out at RtfMinLayoutWidth, and so at any
-// width the view takes. Qt's text layout, given no page height (as a text edit gives it), lays
-// text on one page of 8,388,607 pixels, and a line that would end below that page sends it
-// looking for the next page for ever. Half of it leaves room for what the user adds.
-inline constexpr int RtfMaxLayoutHeight = 4194304;
 
-// Replaces the content of target with doc. The target's default font is used where the file
-// names no font. What would lay out taller than RtfMaxLayoutHeight is left out: the document
-// ends with the last line that fits.
+// Replaces the content of target with doc, all of it however tall it lays out (the rich edit's
+// own layout takes any height; Qt's default layout of a QTextDocument does not go past about
+// 8,388,607 pixels). The target's default font is used where the file names no font.
 void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target);
 
 // The decoder of code pages for ReadRtf: the single-byte Windows, Mac and DOS code pages the
