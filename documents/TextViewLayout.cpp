@@ -157,8 +157,8 @@ qreal TTextViewLayout::LineWidth(const QTextBlock& block, int line) const
         return kUnwrappedWidth;
     const QTextBlockFormat format = block.blockFormat();
     const qreal indent = format.indent() * document()->indentWidth() + (line == 0 ? format.textIndent() : 0);
-    const qreal width = TextWidth() - 2 * document()->documentMargin() - format.leftMargin() - format.rightMargin() -
-                        indent;
+    const qreal width =
+        TextWidth() - 2 * document()->documentMargin() - format.leftMargin() - format.rightMargin() - indent;
     return std::max(kNarrowestLine, width);
 }
 
