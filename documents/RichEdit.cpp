@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 namespace {
@@ -158,6 +157,12 @@ public:
 
 }  // namespace
 
+// A plain-text load under way: what is still to come and where it goes.
+struct TRichEdit::TLoading {
+    TPlainTextPieces pieces;
+    QTextCursor end;
+};
+
 QString DecodePlainText(const QByteArray& bytes)
 {
     TPlainTextPieces pieces(bytes, true);
@@ -167,6 +172,8 @@ QString DecodePlainText(const QByteArray& bytes)
         text += pieces.Next(kLoadPieceBytes, lineStarts, continuations);
     return text;
 }
+
+TRichEdit::~TRichEdit() = default;
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
 {
@@ -257,6 +264,8 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
 {
     const QPointer<TRichEdit> self(this);
     const std::uint64_t load = ++loadCount_;
+    // A load still under way (its LoadBytes further down the stack) is given up for this one.
+    loading_ = nullptr;
     // A control not shown yet counts as hidden away only once something hides it on purpose.
     const auto hiddenOnPurpose = [this] { return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide); };
     const bool wasHidden = hiddenOnPurpose();
@@ -286,10 +295,9 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
     // A plain text is shown from its first piece on, and the rest goes in at its end, the event
     // loop running between pieces. What was shown before is kept until the load ends, to be shown
     // again should the load be given up.
-    TPlainTextPieces pieces(bytes, false);
-    QTextCursor end(&built);
+    TLoading loading{TPlainTextPieces(bytes, false), QTextCursor(&built)};
     std::vector<int> starts{0}, continuations;
-    end.insertText(pieces.Next(kFirstPieceBytes, starts, continuations));
+    loading.end.insertText(loading.pieces.Next(kFirstPieceBytes, starts, continuations));
     MarkContinuations(built, continuations, 0);
     struct {
         QPointer<QTextDocument> doc;
@@ -298,16 +306,18 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
     } before{{}, std::move(lineStarts_), lineIndexed_, cutsLines_};
     cutsLines_ = !continuations.empty();
     before.doc = InstallDocument(doc.release(), std::move(starts), true);
-
-    if (!pieces.AtEnd()) {
-        emit FirstScreenReady();
-        if (!self)
-            return TLoadEnd::Deleted;
+    if (loading.pieces.AtEnd()) {
+        finish();
+        DropDocument(before.doc);
+        return TLoadEnd::Shown;
     }
-    std::optional<TBusyWhileLoading> busy;
-    while (!pieces.AtEnd()) {
-        if (!busy)
-            busy.emplace();
+
+    loading_ = &loading;
+    emit FirstScreenReady();
+    if (!self)
+        return TLoadEnd::Deleted;
+    TBusyWhileLoading busy;
+    while (!loading.pieces.AtEnd()) {
         QCoreApplication::processEvents();
         if (!self)
             return TLoadEnd::Deleted;
@@ -317,6 +327,7 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
         }
         if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
             (frameWasVisible && !frame->isVisible())) {
+            loading_ = nullptr;
             QTextDocument* const shown = before.doc ? before.doc.data() : NewDocument().release();
             const QPointer<QTextDocument> partial =
                 InstallDocument(shown, std::move(before.lineStarts), before.indexed);
@@ -324,32 +335,50 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
             DropDocument(partial);
             return TLoadEnd::Hidden;
         }
-        // A caret left at the end (Ctrl+End) stays at the end as the text grows, in view.
-        const QTextCursor caret = textCursor();
-        const bool following = caret.atEnd() && !caret.hasSelection();
-        std::vector<int> pieceStarts, pieceContinuations;
-        const qsizetype written = pieces.Written();
-        const QString piece = pieces.Next(kLoadPieceBytes, pieceStarts, pieceContinuations);
-        end.movePosition(QTextCursor::End);
-        // The user may have edited the text meanwhile: the piece's positions count from its own start.
-        const int delta = end.position() - static_cast<int>(written);
-        appending_ = true;
-        end.insertText(piece);
-        appending_ = false;
-        MarkContinuations(built, pieceContinuations, delta);
-        cutsLines_ = cutsLines_ || !pieceContinuations.empty();
-        for (const int start : pieceStarts)
-            lineStarts_.push_back(start + delta);
-        if (following) {
-            QTextCursor atEnd = textCursor();
-            atEnd.movePosition(QTextCursor::End);
-            setTextCursor(atEnd);
-            ensureCursorVisible();
-        }
+        AppendPiece(loading);
     }
+    loading_ = nullptr;
     finish();
     DropDocument(before.doc);
     return TLoadEnd::Shown;
+}
+
+void TRichEdit::AppendPiece(TLoading& loading)
+{
+    // A caret left at the end (Ctrl+End) stays at the end as the text grows, in view.
+    const QTextCursor caret = textCursor();
+    const bool following = caret.atEnd() && !caret.hasSelection();
+    std::vector<int> starts, continuations;
+    const qsizetype written = loading.pieces.Written();
+    const QString piece = loading.pieces.Next(kLoadPieceBytes, starts, continuations);
+    QTextCursor& end = loading.end;
+    end.movePosition(QTextCursor::End);
+    // The user may have edited the text meanwhile: the piece's positions count from its own start.
+    const int delta = end.position() - static_cast<int>(written);
+    appending_ = true;
+    end.insertText(piece);
+    appending_ = false;
+    MarkContinuations(*end.document(), continuations, delta);
+    cutsLines_ = cutsLines_ || !continuations.empty();
+    for (const int start : starts)
+        lineStarts_.push_back(start + delta);
+    if (following) {
+        QTextCursor atEnd = textCursor();
+        atEnd.movePosition(QTextCursor::End);
+        setTextCursor(atEnd);
+        ensureCursorVisible();
+    }
+}
+
+bool TRichEdit::IsLoading() const
+{
+    return loading_ && !loading_->pieces.AtEnd();
+}
+
+void TRichEdit::CompleteLoad()
+{
+    while (loading_ && !loading_->pieces.AtEnd())
+        AppendPiece(*loading_);
 }
 
 void TRichEdit::MarkContinuations(QTextDocument& doc, const std::vector<int>& continuations, int delta)
@@ -580,6 +609,12 @@ int TRichEdit::FindText(const QString& text, int start, int length, int searchTy
 {
     if (text.isEmpty())
         return -1;
+    // A range that reaches the end of a text still coming in reaches the end of the file.
+    if (IsLoading()) {
+        if (length < 0 || start + length >= GetTextLen())
+            length = -1;
+        const_cast<TRichEdit*>(this)->CompleteLoad();
+    }
     const int total = GetTextLen();
     start = std::clamp(start, 0, total);
     const int end = length < 0 ? total : std::min(total, start + length);
@@ -596,6 +631,8 @@ int TRichEdit::FindText(const QString& text, int start, int length, int searchTy
 
 void TRichEdit::Print(QPagedPaintDevice& device, const QString& title) const
 {
+    // The whole file, also while it is still coming in.
+    const_cast<TRichEdit*>(this)->CompleteLoad();
     if (auto* pdf = dynamic_cast<QPdfWriter*>(&device))
         pdf->setTitle(title);
     document()->print(&device);

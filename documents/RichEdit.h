@@ -30,6 +30,7 @@ class TRichEdit : public QTextEdit {
 
 public:
     explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
 
 public:  // properties
     // Plain-text mode decides how the next load reads the file: off, a file that starts like RTF
@@ -67,6 +68,11 @@ public:  // loading
     void SetPendingFile(const QString& fileName);
     bool HasPendingFile() const { return !pendingFile_.isEmpty(); }
     bool LoadPendingFile(QString* error = nullptr);
+    // A plain text still coming in (its load runs the event loop between pieces).
+    bool IsLoading() const;
+    // Puts the rest of a text still coming in into the view at once, without running the event
+    // loop. Find and print call it, so that they see all of the file.
+    void CompleteLoad();
 
 public:  // selection and lines (character positions count from 0)
     int SelStart() const;
@@ -108,7 +114,9 @@ protected:
 
 private:
     enum class TLoadEnd { Shown, Superseded, Hidden, Deleted };
+    struct TLoading;
     TLoadEnd LoadBytes(const QByteArray& bytes);
+    void AppendPiece(TLoading& loading);
     std::unique_ptr<QTextDocument> NewDocument() const;
     static void MarkContinuations(QTextDocument& doc, const std::vector<int>& continuations, int delta);
     // Shows doc; the document shown before is returned, not deleted (DropDocument does that).
@@ -141,4 +149,6 @@ private:
     bool cutsLines_ = false;
     // A load is putting a piece of its text in (which brings its own line starts).
     bool appending_ = false;
+    // The load under way, held by the LoadBytes that runs it.
+    TLoading* loading_ = nullptr;
 };

@@ -412,7 +412,33 @@ TEST(TRichEdit, ATextComingInCanBeUsedMeanwhile)
     EXPECT_EQ(edit.toPlainText(), pasted + text);
     ExpectLinesOf(edit, pasted + text);
     EXPECT_TRUE(edit.textCursor().atEnd());
-    EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect()));
+    // Still in view once the screen is painted (which lays out what it shows).
+    edit.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect())) << edit.cursorRect().bottom();
+}
+
+// A find while the text still comes in searches all of the file, also what is not in yet.
+TEST(TRichEdit, AFindWhileATextComesInSearchesTheWholeFile)
+{
+    const QByteArray bytes = LargeText();
+    const QString text = DecodePlainText(bytes);
+    TRichEdit edit;
+    edit.show();
+    int lengthBefore = -1, found = -1;
+    bool loadingAfter = true;
+    QTimer::singleShot(0, &edit, [&] {
+        ASSERT_TRUE(edit.IsLoading());
+        lengthBefore = edit.GetTextLen();
+        found = edit.FindText("end", 0, edit.GetTextLen(), RichEditFind::MatchCase | RichEditFind::WholeWord);
+        loadingAfter = edit.IsLoading();
+    });
+    ASSERT_TRUE(edit.LoadFromFile(ViewsTempFile("large_find.txt", bytes)));
+    EXPECT_LT(lengthBefore, text.size() / 2);
+    EXPECT_EQ(found, text.size() - 3);
+    EXPECT_FALSE(loadingAfter);
+    EXPECT_EQ(edit.toPlainText(), text);
+    ExpectLinesOf(edit, text);
 }
 
 TEST(TRichEdit, ALineTooLongForOneParagraphStaysOneLine)
