@@ -27,12 +27,46 @@ constexpr int kBlocksLaidOutAtOnce = 4;
 constexpr qreal kNarrowestLine = 1;
 // Wide enough for any line that is not wrapped.
 constexpr qreal kUnwrappedWidth = 1e7;
+// A new width estimates again the blocks below the view of a text up to this long, which takes a
+// few milliseconds; a longer text keeps its estimates until its blocks are laid out.
+constexpr int kReestimatedChars = 1 << 22;
 // QTextLine keeps widths as 26.6 fixed point numbers.
 constexpr qreal kWidthTolerance = 1.0 / 32;
 
 qreal Margin(qreal value)
 {
     return std::clamp(value, qreal{0}, kMaxMargin);
+}
+
+// The lines a line of text wraps into at perLine characters a line, breaking after blanks as the
+// text layout does (blanks at a line's end take no room) and inside a word longer than a line.
+qsizetype WrappedLines(QStringView line, qsizetype perLine)
+{
+    if (line.size() <= perLine)
+        return 1;
+    qsizetype lines = 1, column = 0;
+    for (qsizetype i = 0; i < line.size();) {
+        qsizetype word = 0;
+        while (i < line.size() && line[i] != u' ') {
+            ++word;
+            ++i;
+        }
+        qsizetype blanks = 0;
+        while (i < line.size() && line[i] == u' ') {
+            ++blanks;
+            ++i;
+        }
+        if (column > 0 && column + word > perLine) {
+            ++lines;
+            column = 0;
+        }
+        if (word > perLine) {
+            lines += (word - 1) / perLine;
+            word = (word - 1) % perLine + 1;
+        }
+        column += word + blanks;
+    }
+    return lines;
 }
 
 // Draws the pictures that the RTF document builder puts in as image resources of the document.
@@ -90,7 +124,9 @@ void TTextViewLayout::SetViewHeight(int height)
 TTextViewLayout::TMetrics TTextViewLayout::DefaultMetrics() const
 {
     const QFontMetricsF fm(document()->defaultFont());
-    return {fm.height() + std::max<qreal>(0, fm.leading()), std::max<qreal>(1, fm.averageCharWidth())};
+    // A laid-out line is as tall as this, rounded up to a whole pixel.
+    return {std::ceil(fm.ascent() + fm.descent() + std::max<qreal>(0, fm.leading())),
+            std::max<qreal>(1, fm.averageCharWidth())};
 }
 
 void TTextViewLayout::NoteContentsChange(int from, int removed, int added)
@@ -123,7 +159,13 @@ void TTextViewLayout::documentChanged(int, int, int)
         const int from = dirtyFrom_, to = dirtyTo_;
         dirtyFrom_ = dirtyTo_ = -1;
         Estimate(from, to);
+    } else if (TextWidth() != estimatedWidth_ && document()->characterCount() <= kReestimatedChars) {
+        // Blocks above the view keep their heights, so that the text in view stays where it is.
+        const QTextBlock below = BlockAt(paintedBottom_).next();
+        if (below.isValid())
+            Estimate(below.position(), std::numeric_limits<int>::max());
     }
+    estimatedWidth_ = TextWidth();
     emit documentSizeChanged(documentSize());
     emit update();
 }
@@ -166,20 +208,18 @@ int TTextViewLayout::EstimatedHeight(const QTextBlock& block) const
 {
     const QTextBlockFormat format = block.blockFormat();
     const qreal width = LineWidth(block, 1);
-    const qreal perLine = std::max<qreal>(1, std::floor(width / metrics_.charWidth));
-    const auto linesOf = [perLine](qsizetype chars) {
-        return std::max<qreal>(1, std::ceil(static_cast<qreal>(chars) / perLine));
-    };
+    const auto perLine = static_cast<qsizetype>(std::clamp<qreal>(std::floor(width / metrics_.charWidth), 1, 1 << 20));
     // A plain text keeps many lines in a block, apart by line separators.
     const QString text = block.text();
-    qreal lines = 0;
+    qsizetype lines = 0;
     qsizetype from = 0;
     for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0; at = text.indexOf(QChar::LineSeparator, from)) {
-        lines += linesOf(at - from);
+        lines += WrappedLines(QStringView(text).mid(from, at - from), perLine);
         from = at + 1;
     }
-    lines += linesOf(text.size() - from);
-    const qreal height = Margin(format.topMargin()) + Margin(format.bottomMargin()) + lines * metrics_.lineHeight;
+    lines += WrappedLines(QStringView(text).mid(from), perLine);
+    const qreal height =
+        Margin(format.topMargin()) + Margin(format.bottomMargin()) + static_cast<qreal>(lines) * metrics_.lineHeight;
     return static_cast<int>(std::min<qreal>(std::ceil(height), kMaxHeight));
 }
 
@@ -345,6 +385,7 @@ void TTextViewLayout::draw(QPainter* painter, const PaintContext& context)
     if (!ok)
         cursorWidth = 1;
     painting_ = true;
+    paintedBottom_ = clip.bottom();
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
     const qreal width = documentSize().width();

@@ -72,5 +72,8 @@ private:
     int dirtyFrom_ = -1;
     int dirtyTo_ = -1;
     bool painting_ = false;
+    // The width the estimates were made at, and the bottom of the last painted area.
+    qreal estimatedWidth_ = -1;
+    qreal paintedBottom_ = 0;
     mutable bool sizeSignalQueued_ = false;
 };
