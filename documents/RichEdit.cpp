@@ -48,6 +48,13 @@ bool IsLineBreak(QChar c)
     return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
+// A character that ends a line of a plain text: CR, LF or one of the above.
+bool IsLineEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x0E ? u == u'\r' || u == u'\n' : u >= 0x2028 && IsLineBreak(c);
+}
+
 // A plain-text file's bytes decoded a piece at a time, as DecodePlainText decodes them at once.
 // Every line break (CR LF, lone CR, LF, and the Unicode line and paragraph separators) is written
 // as one mark; the mark is a paragraph end when breakParagraphs is on, else a line separator
@@ -91,24 +98,47 @@ public:
             for (char c : bytes)
                 *out++ = QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
         }
-        QString piece;
-        piece.reserve(decoded.size());
-        for (const QChar c : decoded) {
+        // On top of the decoded characters comes at most one cut a kLongLineChars characters.
+        QString piece(decoded.size() + decoded.size() / kLongLineChars + 1, Qt::Uninitialized);
+        QChar* const begin = piece.data();
+        QChar* out = begin;
+        const auto at = [&] { return static_cast<int>(written_ + (out - begin)); };
+        const QChar* next = decoded.constData();
+        const QChar* const end = next + decoded.size();
+        while (next < end) {
+            // A run of characters that break no line goes in at once while its line stays short
+            // of a cut; most of a text is such runs.
+            const QChar* const run = next;
+            while (next < end && !IsLineEnd(*next))
+                ++next;
+            const qsizetype length = next - run;
+            if (length > 0) {
+                afterCr_ = false;
+                if (breakParagraphs_ || lineChars_ + length <= kLongLineChars) {
+                    std::copy(run, next, out);
+                    out += length;
+                    lineChars_ += static_cast<int>(length);
+                    paragraphChars_ += static_cast<int>(length);
+                } else {
+                    for (const QChar* c = run; c < next; ++c) {
+                        if (++lineChars_ > kLongLineChars && !c->isLowSurrogate()) {
+                            lineChars_ = 1;
+                            paragraphLines_ = paragraphChars_ = 0;
+                            *out++ = u'\n';
+                            continuations.push_back(at());
+                        }
+                        *out++ = *c;
+                        ++paragraphChars_;
+                    }
+                }
+            }
+            if (next == end)
+                break;
+            const QChar c = *next++;
             const bool lfOfCrLf = afterCr_ && c == u'\n';
             afterCr_ = c == u'\r';
             if (lfOfCrLf)
                 continue;
-            if (c != u'\r' && c != u'\n' && !IsLineBreak(c)) {
-                if (!breakParagraphs_ && ++lineChars_ > kLongLineChars && !c.isLowSurrogate()) {
-                    lineChars_ = 1;
-                    paragraphLines_ = paragraphChars_ = 0;
-                    piece += u'\n';
-                    continuations.push_back(static_cast<int>(written_ + piece.size()));
-                }
-                piece += c;
-                ++paragraphChars_;
-                continue;
-            }
             lineChars_ = 0;
             // A paragraph is ended only between lines, so its lines stay whole.
             const bool endParagraph =
@@ -117,9 +147,10 @@ public:
                 paragraphLines_ = paragraphChars_ = 0;
             else
                 ++paragraphChars_;
-            piece += endParagraph ? QChar(u'\n') : QChar(QChar::LineSeparator);
-            lineStarts.push_back(static_cast<int>(written_ + piece.size()));
+            *out++ = endParagraph ? QChar(u'\n') : QChar(QChar::LineSeparator);
+            lineStarts.push_back(at());
         }
+        piece.truncate(out - begin);
         written_ += piece.size();
         return piece;
     }
