@@ -30,6 +30,8 @@ constexpr qreal kUnwrappedWidth = 1e7;
 // A new width estimates again the blocks below the view of a text up to this long, which takes a
 // few milliseconds; a longer text keeps its estimates until its blocks are laid out.
 constexpr int kReestimatedChars = 1 << 22;
+// How far below the end of a changed text the view is drawn again.
+constexpr qreal kRepaintBelowEnd = 1 << 16;
 // QTextLine keeps widths as 26.6 fixed point numbers.
 constexpr qreal kWidthTolerance = 1.0 / 32;
 
@@ -155,9 +157,13 @@ void TTextViewLayout::documentChanged(int, int, int)
         dirtyFrom_ = 0;
         dirtyTo_ = std::numeric_limits<int>::max();
     }
+    // What lies above the first block changed is drawn as before: a piece put in at the end of
+    // a text coming in repaints nothing of a view above it.
+    qreal changedTop = 0;
     if (dirtyFrom_ >= 0) {
         const int from = dirtyFrom_, to = dirtyTo_;
         dirtyFrom_ = dirtyTo_ = -1;
+        changedTop = Top(document()->findBlock(std::max(0, from)));
         Estimate(from, to);
     } else if (TextWidth() != estimatedWidth_ && document()->characterCount() <= kReestimatedChars) {
         // Blocks above the view keep their heights, so that the text in view stays where it is.
@@ -166,8 +172,11 @@ void TTextViewLayout::documentChanged(int, int, int)
             Estimate(below.position(), std::numeric_limits<int>::max());
     }
     estimatedWidth_ = TextWidth();
-    emit documentSizeChanged(documentSize());
-    emit update();
+    const QSizeF size = documentSize();
+    emit documentSizeChanged(size);
+    // Down to the end and a good screen below it, where text that went away was drawn.
+    emit update(QRectF(0, changedTop, std::max<qreal>(size.width(), kUnwrappedWidth),
+                       size.height() - changedTop + kRepaintBelowEnd));
 }
 
 void TTextViewLayout::Estimate(int from, int to)
