@@ -315,10 +315,17 @@ void TMainForm::BuildTextView(std::uint16_t kind, QWidget* page, const QString& 
         // (nothing more to do then), or the load may be given up for one started later or because
         // the view was hidden (the edit then reads the file when next shown).
         const QPointer<TRichEdit> alive(edit);
+        // A large text is shown as soon as its first screen is in, the rest coming in below it.
+        const QPointer<QWidget> shownPage(page);
+        const QMetaObject::Connection early = connect(edit, &TRichEdit::FirstScreenReady, this, [=] {
+            if (shownPage)
+                ShowOnPage(*pages, shownPage, edit);
+        });
         QString error;
         const bool loaded = edit->LoadFromFile(file, &error);
         if (!alive)
             return;
+        disconnect(early);
         if (!loaded && !error.isEmpty())
             throw std::runtime_error(error.toStdString());
         if (loaded)

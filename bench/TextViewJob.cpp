@@ -1,22 +1,18 @@
 // One load of a file into the text view per run, so bench/jobs/text.sh can time it beside the
 // standard tool doing the nearest work (iconv decoding the same bytes to UTF-16):
 //   text_view_job FILE [plain]
-// shows an off-screen rich edit, loads FILE into it and runs the event loop until the last line
-// is laid out. It prints the text's line count (the answer, checked against wc -l), then
-// "time SECONDS" (load until laid out), "peak BYTES" (how far the load raised the process's peak
+// shows an off-screen rich edit, loads FILE into it and runs the event loop until it is idle (the
+// load and whatever it leaves to the event loop are done; TextIdle.h). It prints the text's line
+// count (the answer, checked against awk), then "time SECONDS" (load until idle), "peak BYTES"
+// (how far the load raised the process's peak
 // resident memory above what it used before) and "gap SECONDS" (the longest the event loop went
 // without running a timer, which is how long the window could not answer the user).
 
 #include "RichEdit.h"
+#include "TextIdle.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTextBlock>
-#include <QTextLayout>
-#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -41,14 +37,6 @@ std::int64_t PeakResidentBytes()
     return std::int64_t{usage.ru_maxrss} * 1024;
 }
 
-// The document layout lays out lazily, a step at a time from a timer; a block gets its lines
-// only once laid out, and the last block is laid out last.
-bool LaidOut(const TRichEdit& edit)
-{
-    const QTextBlock last = edit.document()->lastBlock();
-    return last.isValid() && last.layout() && last.layout()->lineCount() > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,8 +56,6 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     qint64 lastTick = 0, longestGap = 0;
-    QEventLoop wait;
-    bool loaded = false;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
@@ -77,8 +63,6 @@ int main(int argc, char** argv)
         const qint64 now = clock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
         lastTick = now;
-        if (loaded && LaidOut(edit))
-            wait.quit();
     });
 
     const std::int64_t before = ResidentBytes();
@@ -89,10 +73,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    loaded = true;
-    if (!LaidOut(edit))
-        wait.exec();
-    const qint64 elapsed = clock.nsecsElapsed();
+    const qint64 elapsed = RunUntilIdle(clock);
     longestGap = std::max(longestGap, elapsed - lastTick);
     const std::int64_t peak = PeakResidentBytes() - before;
 

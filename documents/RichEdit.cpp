@@ -3,9 +3,9 @@
 #include "CodePages.h"
 #include "RtfReader.h"
 #include "RtfTextDocument.h"
+#include "TextViewLayout.h"
 #include "WholeFile.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -26,12 +26,16 @@
 
 namespace {
 
-// Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds.
+// Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds. The
+// first piece is smaller: the view shows it at once, and the rest comes in below it.
 constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
 // RTF is read and built a piece at a time the same way: the reader takes about 20 ms a MiB, the
 // building of the text a few hundred nanoseconds a character.
 constexpr std::size_t kRtfReadPieceBytes = std::size_t{1} << 19;
 constexpr std::size_t kRtfBuildPieceChars = std::size_t{1} << 15;
+// The start of a long RTF shown while the rest is built: a few screens.
+constexpr std::size_t kRtfPreviewChars = std::size_t{1} << 15;
+constexpr qsizetype kFirstPieceBytes = qsizetype{64} << 10;
 // A loaded paragraph ends after this many lines or characters, whichever comes first: few enough
 // that an edit or a click lays out little again.
 constexpr int kLinesPerParagraph = 64;
@@ -47,6 +51,13 @@ bool IsLineBreak(QChar c)
 {
     // The document also turns its frame marks into paragraph ends.
     return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// A character that ends a line of a plain text: CR, LF or one of the above.
+bool IsLineEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x0E ? u == u'\r' || u == u'\n' : u >= 0x2028 && IsLineBreak(c);
 }
 
 // A plain-text file's bytes decoded a piece at a time, as DecodePlainText decodes them at once.
@@ -73,6 +84,8 @@ public:
     }
 
     bool AtEnd() const { return offset_ >= end_; }
+    // Characters written so far: the positions Next gives count from the start of the text.
+    qsizetype Written() const { return written_; }
 
     // The next piece, from about maxBytes bytes; lineStarts gets the starts of the lines begun in
     // it, counted from the start of the text.
@@ -90,24 +103,47 @@ public:
             for (char c : bytes)
                 *out++ = QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
         }
-        QString piece;
-        piece.reserve(decoded.size());
-        for (const QChar c : decoded) {
+        // On top of the decoded characters comes at most one cut a kLongLineChars characters.
+        QString piece(decoded.size() + decoded.size() / kLongLineChars + 1, Qt::Uninitialized);
+        QChar* const begin = piece.data();
+        QChar* out = begin;
+        const auto at = [&] { return static_cast<int>(written_ + (out - begin)); };
+        const QChar* next = decoded.constData();
+        const QChar* const end = next + decoded.size();
+        while (next < end) {
+            // A run of characters that break no line goes in at once while its line stays short
+            // of a cut; most of a text is such runs.
+            const QChar* const run = next;
+            while (next < end && !IsLineEnd(*next))
+                ++next;
+            const qsizetype length = next - run;
+            if (length > 0) {
+                afterCr_ = false;
+                if (breakParagraphs_ || lineChars_ + length <= kLongLineChars) {
+                    std::copy(run, next, out);
+                    out += length;
+                    lineChars_ += static_cast<int>(length);
+                    paragraphChars_ += static_cast<int>(length);
+                } else {
+                    for (const QChar* c = run; c < next; ++c) {
+                        if (++lineChars_ > kLongLineChars && !c->isLowSurrogate()) {
+                            lineChars_ = 1;
+                            paragraphLines_ = paragraphChars_ = 0;
+                            *out++ = u'\n';
+                            continuations.push_back(at());
+                        }
+                        *out++ = *c;
+                        ++paragraphChars_;
+                    }
+                }
+            }
+            if (next == end)
+                break;
+            const QChar c = *next++;
             const bool lfOfCrLf = afterCr_ && c == u'\n';
             afterCr_ = c == u'\r';
             if (lfOfCrLf)
                 continue;
-            if (c != u'\r' && c != u'\n' && !IsLineBreak(c)) {
-                if (!breakParagraphs_ && ++lineChars_ > kLongLineChars && !c.isLowSurrogate()) {
-                    lineChars_ = 1;
-                    paragraphLines_ = paragraphChars_ = 0;
-                    piece += u'\n';
-                    continuations.push_back(static_cast<int>(written_ + piece.size()));
-                }
-                piece += c;
-                ++paragraphChars_;
-                continue;
-            }
             lineChars_ = 0;
             // A paragraph is ended only between lines, so its lines stay whole.
             const bool endParagraph =
@@ -116,9 +152,10 @@ public:
                 paragraphLines_ = paragraphChars_ = 0;
             else
                 ++paragraphChars_;
-            piece += endParagraph ? QChar(u'\n') : QChar(QChar::LineSeparator);
-            lineStarts.push_back(static_cast<int>(written_ + piece.size()));
+            *out++ = endParagraph ? QChar(u'\n') : QChar(QChar::LineSeparator);
+            lineStarts.push_back(at());
         }
+        piece.truncate(out - begin);
         written_ += piece.size();
         return piece;
     }
@@ -135,88 +172,6 @@ private:
     int paragraphLines_ = 0;
     int paragraphChars_ = 0;
     int lineChars_ = 0;
-};
-
-// While a long RTF is still being built, the view shows the start of it, built apart, so that
-// the first screen comes at once; the view is read-only meanwhile, and the whole text then takes
-// its place at the same caret and scroll position. A load given up puts the earlier text back.
-class TRtfPreview {
-public:
-    // How much of the text the preview holds: a few screens.
-    static constexpr std::size_t kChars = std::size_t{1} << 15;
-
-    TRtfPreview(QTextEdit& edit, bool& lineIndexed, const TRtfDocument& rtf, std::size_t finishedParagraphs,
-                const QTextDocument& like)
-        : edit_(&edit), old_(edit.document()), lineIndexed_(lineIndexed), wasIndexed_(lineIndexed),
-          wasReadOnly_(edit.isReadOnly())
-    {
-        auto* preview = new QTextDocument(&edit);
-        preview->setDefaultFont(like.defaultFont());
-        preview->setDefaultTextOption(like.defaultTextOption());
-        preview->setDocumentMargin(like.documentMargin());
-        preview->setUndoRedoEnabled(false);
-        TRtfTextDocumentBuilder builder(rtf, *preview);
-        builder.Build(finishedParagraphs, kChars);
-        builder.Stop();
-        preview_ = preview;
-        lineIndexed = false;
-        edit.setReadOnly(true);
-        // The editor deletes no document it does not own; the earlier one stays for a load given up.
-        edit.setDocument(preview);
-    }
-
-    // The load was given up while the control lives.
-    void Withdraw()
-    {
-        if (preview_ && edit_->document() == preview_) {
-            if (old_)
-                edit_->setDocument(old_);
-            lineIndexed_ = wasIndexed_;
-            delete preview_;
-        } else if (old_ && edit_->document() != old_) {
-            delete old_;  // a later load took the view
-        }
-        edit_->setReadOnly(wasReadOnly_);
-    }
-
-    // Before the whole text takes the view: where the user is in the preview.
-    void Leave()
-    {
-        const QTextCursor cursor = edit_->textCursor();
-        previewLength_ = edit_->document()->characterCount();
-        anchor_ = cursor.anchor();
-        position_ = cursor.position();
-        scroll_ = edit_->verticalScrollBar()->value();
-    }
-    // After: the same place in the whole text, and the earlier text gone.
-    void Arrive()
-    {
-        QTextDocument& doc = *edit_->document();
-        const int last = doc.characterCount() - 1;
-        // The whole text lays out lazily, and tells the view its size only later: laid out as
-        // far as the preview went and told now, the scroll bar's range takes the old position.
-        QAbstractTextDocumentLayout& layout = *doc.documentLayout();
-        const QRectF laidOut = layout.blockBoundingRect(doc.findBlock(std::min(previewLength_, last)));
-        // (Asking the layout for its size would lay all of it out.)
-        emit layout.documentSizeChanged(QSizeF(doc.textWidth(), laidOut.bottom()));
-        QTextCursor cursor(&doc);
-        cursor.setPosition(std::min(anchor_, last));
-        cursor.setPosition(std::min(position_, last), QTextCursor::KeepAnchor);
-        edit_->setTextCursor(cursor);
-        edit_->verticalScrollBar()->setValue(scroll_);
-        edit_->setReadOnly(wasReadOnly_);
-        if (old_ && edit_->document() != old_)
-            delete old_;
-    }
-
-private:
-    QPointer<QTextEdit> edit_;
-    QPointer<QTextDocument> old_;
-    QPointer<QTextDocument> preview_;
-    bool& lineIndexed_;
-    const bool wasIndexed_;
-    const bool wasReadOnly_;
-    int anchor_ = 0, position_ = 0, scroll_ = 0, previewLength_ = 0;
 };
 
 QString TooLargeMessage(const QString& fileName)
@@ -238,6 +193,12 @@ public:
 
 }  // namespace
 
+// A plain-text load under way: what is still to come and where it goes.
+struct TRichEdit::TLoading {
+    TPlainTextPieces pieces;
+    QTextCursor end;
+};
+
 QString DecodePlainText(const QByteArray& bytes)
 {
     TPlainTextPieces pieces(bytes, true);
@@ -248,6 +209,8 @@ QString DecodePlainText(const QByteArray& bytes)
     return text;
 }
 
+TRichEdit::~TRichEdit() = default;
+
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -257,6 +220,7 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &TRichEdit::CheckSelection);
     setLineWrapColumnOrWidth(RtfMinLayoutWidth);
     KeepMinimumWrapWidth();
+    document()->setDocumentLayout(new TTextViewLayout(document()));
 }
 
 void TRichEdit::KeepMinimumWrapWidth()
@@ -268,6 +232,7 @@ void TRichEdit::resizeEvent(QResizeEvent* event)
 {
     KeepMinimumWrapWidth();
     QTextEdit::resizeEvent(event);
+    TellLayoutViewHeight();
 }
 
 void TRichEdit::SetViewFont(const QString& name, int pointSize)
@@ -306,99 +271,229 @@ void TRichEdit::LoadFromBytes(const QByteArray& bytes)
     LoadBytes(bytes);
 }
 
-TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
+std::unique_ptr<QTextDocument> TRichEdit::NewDocument() const
 {
-    const QPointer<TRichEdit> self(this);
-    const std::uint64_t load = ++loadCount_;
-    // A control not shown yet counts as hidden away only once something hides it on purpose.
-    const auto hiddenOnPurpose = [this] { return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide); };
-    const bool wasHidden = hiddenOnPurpose();
-    const bool wasVisible = isVisible();
-    const QPointer<QWidget> frame(window());
-    const bool frameWasVisible = frame->isVisible();
-
-    // The text is built in a document of its own, which has no layout yet: put into the shown
-    // document, every piece would first lay out all the text before it.
+    // The text is built in a document of its own with the view's settings; its layout lays out
+    // only what is shown, so that a document of any length shows at once.
     const QTextDocument& old = *document();
     auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentLayout(new TTextViewLayout(doc.get()));
     doc->setDefaultFont(old.defaultFont());
     doc->setDefaultTextOption(old.defaultTextOption());
     doc->setDocumentMargin(old.documentMargin());
     doc->setDefaultStyleSheet(old.defaultStyleSheet());
     doc->setUseDesignMetrics(old.useDesignMetrics());
     doc->setIndentWidth(old.indentWidth());
-    const bool undo = old.isUndoRedoEnabled();
     // Undo would keep a second copy of everything put in.
     doc->setUndoRedoEnabled(false);
+    return doc;
+}
 
-    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size()));
+TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
+{
+    const QPointer<TRichEdit> self(this);
+    const std::uint64_t load = ++loadCount_;
+    // A load still under way (its LoadBytes further down the stack) is given up for this one.
+    loading_ = nullptr;
+    // A control not shown yet counts as hidden away only once something hides it on purpose.
+    const auto hiddenOnPurpose = [this] { return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide); };
+    const bool wasHidden = hiddenOnPurpose();
+    const bool wasVisible = isVisible();
+    const QPointer<QWidget> frame(window());
+    const bool frameWasVisible = frame->isVisible();
+    const bool undo = document()->isUndoRedoEnabled();
+    std::unique_ptr<QTextDocument> doc = NewDocument();
+    QTextDocument& built = *doc;
+    const auto finish = [&built, undo] {
+        built.setUndoRedoEnabled(undo);
+        built.setModified(false);
+    };
+
+    // What was shown before the load's first screen is kept until the load ends, to be shown
+    // again should the load be given up because the view was hidden.
+    struct {
+        QPointer<QTextDocument> doc;
+        std::vector<int> lineStarts;
+        bool indexed = false, cutsLines = false;
+    } before;
+    const auto showFirst = [&](QTextDocument* first, std::vector<int> lineStarts, bool indexed, bool cutsLines) {
+        before.lineStarts = std::move(lineStarts_);
+        before.indexed = lineIndexed_;
+        before.cutsLines = cutsLines_;
+        cutsLines_ = cutsLines;
+        before.doc = InstallDocument(first, std::move(lineStarts), indexed);
+    };
+    const auto showBefore = [&] {
+        QTextDocument* const shown = before.doc ? before.doc.data() : NewDocument().release();
+        const QPointer<QTextDocument> partial = InstallDocument(shown, std::move(before.lineStarts), before.indexed);
+        cutsLines_ = before.cutsLines;
+        DropDocument(partial);
+    };
+    // Runs the event loop between two pieces; how the load ends when it must end there (the text
+    // shown before is then back when the view was hidden, and gone otherwise).
     std::optional<TBusyWhileLoading> busy;
-    // Runs the event loop between two pieces; how the load ends when it must end there.
     const auto betweenPieces = [&]() -> std::optional<TLoadEnd> {
         if (!busy)
             busy.emplace();
         QCoreApplication::processEvents();
         if (!self)
             return TLoadEnd::Deleted;
-        if (loadCount_ != load)
+        if (loadCount_ != load) {
+            EndPreview();
+            DropDocument(before.doc);
             return TLoadEnd::Superseded;
+        }
         if ((!wasHidden && hiddenOnPurpose()) || (wasVisible && !isVisible()) || !frame ||
-            (frameWasVisible && !frame->isVisible()))
+            (frameWasVisible && !frame->isVisible())) {
+            loading_ = nullptr;
+            EndPreview();
+            showBefore();
             return TLoadEnd::Hidden;
+        }
         return std::nullopt;
     };
-    std::vector<int> lineStarts, continuations;
-    std::optional<TRtfPreview> preview;
-    const bool rtf = !plainTextMode_ && SniffRtf(data);
-    if (rtf) {
-        // A damaged file shows what could be read. The reader keeps at most a piece ahead of
-        // what is built.
+
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             static_cast<std::size_t>(bytes.size()));
+    if (!plainTextMode_ && SniffRtf(data)) {
+        // An RTF is read and built a piece at a time, the event loop running between pieces.
+        // While the rest is built, the view shows the start of it, built apart and read-only (an
+        // edit there would be lost); the whole text then takes its place at the same caret and
+        // scroll position. A damaged file shows what could be read. The reader keeps at most a
+        // piece ahead of what is built.
         TRtfDocument rtfDoc;
         TRtfReader reader(data, rtfDoc, RtfDecodeCodePageByte);
-        TRtfTextDocumentBuilder builder(rtfDoc, *doc);
-        bool read = false, caughtUp = true;
+        TRtfTextDocumentBuilder builder(rtfDoc, built);
+        bool read = false, caughtUp = true, previewing = false;
         for (;;) {
             if (caughtUp && !read)
                 read = reader.Read(kRtfReadPieceBytes);
             caughtUp = builder.Build(reader.FinishedParagraphs(), kRtfBuildPieceChars);
-            if ((read && caughtUp) || builder.Full())
+            if (read && caughtUp)
                 break;
-            if (!preview)
-                preview.emplace(*this, lineIndexed_, rtfDoc, reader.FinishedParagraphs(), *doc);
-            if (const std::optional<TLoadEnd> given = betweenPieces()) {
-                if (given != TLoadEnd::Deleted)
-                    preview->Withdraw();
-                return *given;
+            if (!previewing) {
+                std::unique_ptr<QTextDocument> preview = NewDocument();
+                TRtfTextDocumentBuilder previewBuilder(rtfDoc, *preview);
+                previewBuilder.Build(reader.FinishedParagraphs(), kRtfPreviewChars);
+                previewBuilder.Stop();
+                showFirst(preview.release(), {}, false, false);
+                BeginPreview();
+                previewing = true;
+                emit FirstScreenReady();
+                if (!self)
+                    return TLoadEnd::Deleted;
             }
-        }
-        builder.Finish();
-    } else {
-        lineStarts.push_back(0);
-        TPlainTextPieces pieces(bytes, false);
-        QTextCursor end(doc.get());
-        while (!pieces.AtEnd()) {
-            end.insertText(pieces.Next(kLoadPieceBytes, lineStarts, continuations));
-            if (pieces.AtEnd())
-                break;
             if (const std::optional<TLoadEnd> given = betweenPieces())
                 return *given;
         }
+        builder.Finish();
+        finish();
+        const int anchor = textCursor().anchor(), position = textCursor().position();
+        const int scroll = verticalScrollBar()->value();
+        if (!previewing) {
+            showFirst(doc.release(), {}, false, false);
+        } else {
+            cutsLines_ = false;
+            DropDocument(InstallDocument(doc.release(), {}, false));
+            const int last = document()->characterCount() - 1;
+            QTextCursor cursor(document());
+            cursor.setPosition(std::min(anchor, last));
+            cursor.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+            verticalScrollBar()->setValue(scroll);
+            EndPreview();
+        }
+        DropDocument(before.doc);
+        return TLoadEnd::Shown;
     }
-    for (const int start : continuations)
-        doc->findBlock(start).setUserState(kContinuesLine);
-    doc->setUndoRedoEnabled(undo);
-    doc->setModified(false);
-    cutsLines_ = !continuations.empty();
-    if (preview)
-        preview->Leave();
-    InstallDocument(doc.release(), std::move(lineStarts), !rtf);
-    if (preview)
-        preview->Arrive();
+
+    // A plain text is shown from its first piece on, and the rest goes in at its end, the event
+    // loop running between pieces.
+    TLoading loading{TPlainTextPieces(bytes, false), QTextCursor(&built)};
+    std::vector<int> starts{0}, continuations;
+    loading.end.insertText(loading.pieces.Next(kFirstPieceBytes, starts, continuations));
+    MarkContinuations(built, continuations, 0);
+    showFirst(doc.release(), std::move(starts), true, !continuations.empty());
+    if (loading.pieces.AtEnd()) {
+        finish();
+        DropDocument(before.doc);
+        return TLoadEnd::Shown;
+    }
+
+    loading_ = &loading;
+    emit FirstScreenReady();
+    if (!self)
+        return TLoadEnd::Deleted;
+    while (!loading.pieces.AtEnd()) {
+        if (const std::optional<TLoadEnd> given = betweenPieces())
+            return *given;
+        AppendPiece(loading);
+    }
+    loading_ = nullptr;
+    finish();
+    DropDocument(before.doc);
     return TLoadEnd::Shown;
 }
 
-void TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed)
+void TRichEdit::BeginPreview()
+{
+    if (!readOnlyBeforePreview_)
+        readOnlyBeforePreview_ = isReadOnly();
+    setReadOnly(true);
+}
+
+void TRichEdit::EndPreview()
+{
+    if (readOnlyBeforePreview_)
+        setReadOnly(*readOnlyBeforePreview_);
+    readOnlyBeforePreview_.reset();
+}
+
+void TRichEdit::AppendPiece(TLoading& loading)
+{
+    // A caret left at the end (Ctrl+End) stays at the end as the text grows, in view.
+    const QTextCursor caret = textCursor();
+    const bool following = caret.atEnd() && !caret.hasSelection();
+    std::vector<int> starts, continuations;
+    const qsizetype written = loading.pieces.Written();
+    const QString piece = loading.pieces.Next(kLoadPieceBytes, starts, continuations);
+    QTextCursor& end = loading.end;
+    end.movePosition(QTextCursor::End);
+    // The user may have edited the text meanwhile: the piece's positions count from its own start.
+    const int delta = end.position() - static_cast<int>(written);
+    appending_ = true;
+    end.insertText(piece);
+    appending_ = false;
+    MarkContinuations(*end.document(), continuations, delta);
+    cutsLines_ = cutsLines_ || !continuations.empty();
+    for (const int start : starts)
+        lineStarts_.push_back(start + delta);
+    if (following) {
+        QTextCursor atEnd = textCursor();
+        atEnd.movePosition(QTextCursor::End);
+        setTextCursor(atEnd);
+        ensureCursorVisible();
+    }
+}
+
+bool TRichEdit::IsLoading() const
+{
+    return loading_ && !loading_->pieces.AtEnd();
+}
+
+void TRichEdit::CompleteLoad()
+{
+    while (loading_ && !loading_->pieces.AtEnd())
+        AppendPiece(*loading_);
+}
+
+void TRichEdit::MarkContinuations(QTextDocument& doc, const std::vector<int>& continuations, int delta)
+{
+    for (const int start : continuations)
+        doc.findBlock(start + delta).setUserState(kContinuesLine);
+}
+
+QPointer<QTextDocument> TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed)
 {
     QTextDocument* const old = document();
     disconnect(old, &QTextDocument::contentsChange, this, &TRichEdit::IndexContentsChange);
@@ -409,18 +504,30 @@ void TRichEdit::InstallDocument(QTextDocument* doc, std::vector<int> lineStarts,
     const QPointer<QTextDocument> previous(old);
     KeepMinimumWrapWidth();
     setDocument(doc);
-    if (previous && previous->parent() == this)
-        delete previous;
     connect(doc, &QTextDocument::contentsChange, this, &TRichEdit::IndexContentsChange);
-    // A cursor at the start lays out only the first screen; the rest is laid out a step at a
-    // time from the event loop.
+    TellLayoutViewHeight();
+    // A cursor at the start lays out only the first screen.
     setTextCursor(QTextCursor(doc));
     CheckSelection();
+    return previous;
+}
+
+void TRichEdit::DropDocument(QTextDocument* doc)
+{
+    if (doc && doc != document() && doc->parent() == this)
+        delete doc;
+}
+
+void TRichEdit::TellLayoutViewHeight()
+{
+    if (auto* layout = qobject_cast<TTextViewLayout*>(document()->documentLayout()))
+        layout->SetViewHeight(viewport()->height());
 }
 
 void TRichEdit::IndexContentsChange(int position, int removed, int added)
 {
-    if (!lineIndexed_)
+    // A load's own pieces bring their line starts with them.
+    if (!lineIndexed_ || appending_)
         return;
     // A line start lies just past its break: the starts of removed breaks go, later ones move.
     const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
@@ -465,7 +572,7 @@ void TRichEdit::showEvent(QShowEvent* event)
         return;
     // A load that runs the event loop must not run inside the show, which goes on touching the
     // control afterwards: such a file is read just after.
-    if (QFileInfo(pendingFile_).size() > kLoadPieceBytes) {
+    if (QFileInfo(pendingFile_).size() > kFirstPieceBytes) {
         QTimer::singleShot(0, this, &TRichEdit::LoadPendingFileShown);
         return;
     }
@@ -608,6 +715,12 @@ int TRichEdit::FindText(const QString& text, int start, int length, int searchTy
 {
     if (text.isEmpty())
         return -1;
+    // A range that reaches the end of a text still coming in reaches the end of the file.
+    if (IsLoading()) {
+        if (length < 0 || start + length >= GetTextLen())
+            length = -1;
+        const_cast<TRichEdit*>(this)->CompleteLoad();
+    }
     const int total = GetTextLen();
     start = std::clamp(start, 0, total);
     const int end = length < 0 ? total : std::min(total, start + length);

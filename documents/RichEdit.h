@@ -5,9 +5,12 @@
 // find, copy, paste, print, and a selection-change event that also fires for changes the
 // program makes.
 
+#include <QPointer>
 #include <QTextEdit>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -38,6 +41,7 @@ class TRichEdit : public QTextEdit {
 
 public:
     explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
 
 public:  // properties
     // Plain-text mode decides how the next load reads the file: off, a file that starts like RTF
@@ -57,7 +61,9 @@ public:  // loading
     // Reads the file now. On failure the text stays as it was, and error (when given) says why,
     // in the form "Cannot open file "name". reason".
     // A large plain text or RTF is put in piece by piece, running the event loop between pieces,
-    // so the window keeps answering. The load is given up, returning false with error left empty, when
+    // so the window keeps answering; it is shown from its first piece on, and positions, find, copy
+    // and paste work on the text that is in so far. The load is given up (the text shown before
+    // comes back), returning false with error left empty, when
     // the control is deleted meanwhile (the caller must then touch it no more: hold a QPointer),
     // when another load of this control starts, or when the control or its window is hidden; in
     // that last case the file becomes the pending file, read when the control is shown again.
@@ -71,6 +77,11 @@ public:  // loading
     void SetPendingFile(const QString& fileName);
     bool HasPendingFile() const { return !pendingFile_.isEmpty(); }
     bool LoadPendingFile(QString* error = nullptr);
+    // A plain text still coming in (its load runs the event loop between pieces).
+    bool IsLoading() const;
+    // Puts the rest of a text still coming in into the view at once, without running the event
+    // loop. Find and print call it, so that they see all of the file.
+    void CompleteLoad();
 
 public:  // selection and lines (character positions count from 0)
     int SelStart() const;
@@ -104,6 +115,9 @@ signals:
     // The caret moved or the selection changed, by the user or the program.
     void SelectionChange(TRichEdit* sender);
     void LoadFailed(const QString& message);
+    // A load that goes on from the event loop has put its first screen of text in: the view may
+    // be shown now, the rest coming in below.
+    void FirstScreenReady();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,10 +128,21 @@ protected:
 
 private:
     enum class TLoadEnd { Shown, Superseded, Hidden, Deleted };
+    struct TLoading;
     TLoadEnd LoadBytes(const QByteArray& bytes);
-    void InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed);
-    // The text wraps at the view's width, but never narrower than RtfMinLayoutWidth: a rich
-    // text is fitted to the layout's height at that width, and no narrower view makes it taller.
+    void AppendPiece(TLoading& loading);
+    std::unique_ptr<QTextDocument> NewDocument() const;
+    static void MarkContinuations(QTextDocument& doc, const std::vector<int>& continuations, int delta);
+    // Shows doc; the document shown before is returned, not deleted (DropDocument does that).
+    QPointer<QTextDocument> InstallDocument(QTextDocument* doc, std::vector<int> lineStarts, bool indexed);
+    void DropDocument(QTextDocument* doc);
+    // The start of a long RTF is shown read-only while the rest is built; EndPreview gives the
+    // view back the read-only state it had before.
+    void BeginPreview();
+    void EndPreview();
+    void TellLayoutViewHeight();
+    // The text wraps at the view's width, but never narrower than RtfMinLayoutWidth: narrower,
+    // a line would hold a character or two.
     void KeepMinimumWrapWidth();
     void LoadPendingFileShown();
     void IndexContentsChange(int position, int removed, int added);
@@ -140,4 +165,10 @@ private:
     std::vector<int> lineStarts_;
     // The loaded text had lines too long for one paragraph, cut into several.
     bool cutsLines_ = false;
+    // A load is putting a piece of its text in (which brings its own line starts).
+    bool appending_ = false;
+    // The load under way, held by the LoadBytes that runs it.
+    TLoading* loading_ = nullptr;
+    // Read-only as it was before the preview of a long RTF, while one is shown.
+    std::optional<bool> readOnlyBeforePreview_;
 };

@@ -186,6 +186,8 @@ int TRichEdit::Print(QPainter& canvas, const TRichEditPrintRange& range) const
     auto* device = dynamic_cast<QPagedPaintDevice*>(canvas.device());
     if (!device || !canvas.isActive())
         return 0;
+    // The whole file, also while it is still coming in.
+    const_cast<TRichEdit*>(this)->CompleteLoad();
     const QTextDocument& source = *document();
     int from = 0, to = GetTextLen();
     int firstPage = 1, lastPage = INT_MAX;

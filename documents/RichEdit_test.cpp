@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -300,6 +301,9 @@ QByteArray LargeText()
     }
     text.insert((1 << 20) - 1, "\r\n");
     text.insert((1 << 20) * 3 / 2 - 1, "\xE2\x82\xAC");
+    // The same across the ends of the first, smaller piece and of the piece after it.
+    text.insert((64 << 10) + (1 << 20) - 3, "\xE2\x82\xAC");
+    text.insert((64 << 10) - 1, "\r\n");
     return text + "end";
 }
 
@@ -367,6 +371,74 @@ TEST(TRichEdit, ALoadInPiecesShowsTheBusyCursorUntilItsTextIsIn)
     ASSERT_TRUE(edit.LoadFromFile(path));
     EXPECT_EQ(meanwhile, Qt::BusyCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A large text shows from its first piece on; what is in so far can be read, searched, copied
+// and pasted into while the rest comes in, and the lines stay exact.
+TEST(TRichEdit, ATextComingInCanBeUsedMeanwhile)
+{
+    const QByteArray bytes = LargeText();
+    const QString text = DecodePlainText(bytes);
+    const std::vector<int> starts = LineStarts(text);
+    TRichEdit edit;
+    edit.resize(400, 300);
+    edit.show();
+    struct {
+        int length = -1, line5 = -1, found = -1;
+        QString copied;
+    } seen;
+    const QString pasted = "pasted\nabove\n";
+    QTimer::singleShot(0, &edit, [&] {
+        seen.length = edit.GetTextLen();
+        seen.line5 = edit.LineIndex(5);
+        seen.found = edit.FindText("line 100 ", 0, -1, RichEditFind::MatchCase);
+        edit.SetSelStart(edit.LineIndex(2));
+        edit.SetSelLength(edit.LineIndex(4) - edit.LineIndex(2));
+        edit.CopyToClipboard();
+        seen.copied = QApplication::clipboard()->text();
+        edit.SetSelStart(0);
+        QApplication::clipboard()->setText(pasted);
+        edit.PasteFromClipboard();
+        // The caret sent to the end stays at the end as the text grows.
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(&edit, &end);
+    });
+    ASSERT_TRUE(edit.LoadFromFile(ViewsTempFile("large_meanwhile.txt", bytes)));
+    EXPECT_GT(seen.length, 0);
+    EXPECT_LT(seen.length, text.size());
+    EXPECT_EQ(seen.line5, starts[5]);
+    EXPECT_EQ(seen.found, text.indexOf("line 100 "));
+    EXPECT_EQ(seen.copied, text.mid(starts[2], starts[4] - starts[2]));
+    EXPECT_EQ(edit.toPlainText(), pasted + text);
+    ExpectLinesOf(edit, pasted + text);
+    EXPECT_TRUE(edit.textCursor().atEnd());
+    // Still in view once the screen is painted (which lays out what it shows).
+    edit.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect())) << edit.cursorRect().bottom();
+}
+
+// A find while the text still comes in searches all of the file, also what is not in yet.
+TEST(TRichEdit, AFindWhileATextComesInSearchesTheWholeFile)
+{
+    const QByteArray bytes = LargeText();
+    const QString text = DecodePlainText(bytes);
+    TRichEdit edit;
+    edit.show();
+    int lengthBefore = -1, found = -1;
+    bool loadingAfter = true;
+    QTimer::singleShot(0, &edit, [&] {
+        ASSERT_TRUE(edit.IsLoading());
+        lengthBefore = edit.GetTextLen();
+        found = edit.FindText("end", 0, edit.GetTextLen(), RichEditFind::MatchCase | RichEditFind::WholeWord);
+        loadingAfter = edit.IsLoading();
+    });
+    ASSERT_TRUE(edit.LoadFromFile(ViewsTempFile("large_find.txt", bytes)));
+    EXPECT_LT(lengthBefore, text.size() / 2);
+    EXPECT_EQ(found, text.size() - 3);
+    EXPECT_FALSE(loadingAfter);
+    EXPECT_EQ(edit.toPlainText(), text);
+    ExpectLinesOf(edit, text);
 }
 
 TEST(TRichEdit, ALineTooLongForOneParagraphStaysOneLine)

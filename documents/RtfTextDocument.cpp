@@ -7,15 +7,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QStringDecoder>
-#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
-#include <QTextLayout>
 #include <QUrl>
-#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -210,67 +207,6 @@ TUpperHalf MakeUpperHalf(const QByteArray& name)
     return table;
 }
 
-// Where text ends below RtfMaxLayoutHeight when the document is laid out RtfMinLayoutWidth
-// wide, measured a block at a time as the blocks are built. Measured as the text layout stacks
-// its blocks, or taller: each block's margins in full (the layout lets the larger of two that
-// meet stand for both), each line as tall as its tallest glyph, and a word that fits no line
-// broken anywhere.
-class TLayoutHeight {
-public:
-    explicit TLayoutHeight(const QTextDocument& target)
-        : width_(RtfMinLayoutWidth - 2 * target.documentMargin()), y_(2 * target.documentMargin()),
-          option_(target.defaultTextOption())
-    {
-        option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    }
-
-    // Adds the block below those measured before: the first position of it whose line ends
-    // below the height, or -1 when it all fits.
-    int Add(const QTextBlock& block)
-    {
-        const QTextBlockFormat format = block.blockFormat();
-        y_ += format.topMargin() + format.bottomMargin();
-        if (y_ > RtfMaxLayoutHeight)
-            return block.position();
-        const qreal lineWidth = width_ - format.leftMargin() - format.rightMargin();
-        option_.setTabs(format.tabPositions());
-        QTextLayout& layout = *block.layout();
-        layout.setTextOption(option_);
-        int past = -1;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLeadingIncluded(true);
-            // A line narrower than nothing still takes one character, as at one pixel.
-            line.setLineWidth(std::max<qreal>(1, line.lineNumber() == 0 ? lineWidth - format.textIndent() : lineWidth));
-            y_ += std::max<qreal>(line.height(), qCeil(line.ascent() + line.descent() + line.leading()));
-            if (y_ > RtfMaxLayoutHeight) {
-                past = block.position() + line.textStart();
-                break;
-            }
-        }
-        layout.endLayout();
-        layout.clearLayout();
-        return past;
-    }
-
-private:
-    qreal width_;
-    qreal y_;
-    QTextOption option_;
-};
-
-// Removes everything from position on. The line break or paragraph mark just before goes too,
-// or it would begin one more line, empty, below the last that fits.
-void CutFrom(QTextDocument& target, int position)
-{
-    QTextCursor cursor(&target);
-    const QChar before = position > 0 ? target.characterAt(position - 1) : QChar();
-    const bool breakBefore = before == QChar::LineSeparator || before == QChar::ParagraphSeparator;
-    cursor.setPosition(breakBefore ? position - 1 : position);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-}
-
 }  // namespace
 
 char16_t RtfDecodeCodePageByte(int codePage, std::uint8_t byte)
@@ -298,11 +234,10 @@ constexpr std::size_t kPictureChars = 4096;
 }  // namespace
 
 struct TRtfTextDocumentBuilder::TState {
-    TState(const TRtfDocument& d, QTextDocument& t) : doc(d), target(t), cursor(&t), height(t) {}
+    TState(const TRtfDocument& d, QTextDocument& t) : doc(d), target(t), cursor(&t) {}
     const TRtfDocument& doc;
     QTextDocument& target;
     QTextCursor cursor;
-    TLayoutHeight height;
     bool layoutEnabled = true;
     // The next thing to put in: a run of a paragraph and a character of its text.
     std::size_t paragraph = 0;
@@ -311,7 +246,6 @@ struct TRtfTextDocumentBuilder::TState {
     bool blockMade = false;  // the paragraph's block is in the target
     int pictureNumber = 0;
     qint64 pixelsLeft = kMaxPicturePixels;
-    bool full = false;
 
     void MakeBlock(const QTextBlockFormat& format = {})
     {
@@ -320,8 +254,8 @@ struct TRtfTextDocumentBuilder::TState {
         blockMade = true;
     }
     void PutPicture(const TRtfRun& run);
-    // Sets the finished paragraph's block format and measures it; false once the document is full.
-    bool EndParagraph(const TRtfParagraph& p);
+    // Sets the finished paragraph's block format.
+    void EndParagraph(const TRtfParagraph& p);
 };
 
 void TRtfTextDocumentBuilder::TState::PutPicture(const TRtfRun& r)
@@ -342,7 +276,7 @@ void TRtfTextDocumentBuilder::TState::PutPicture(const TRtfRun& r)
     cursor.insertImage(format);
 }
 
-bool TRtfTextDocumentBuilder::TState::EndParagraph(const TRtfParagraph& p)
+void TRtfTextDocumentBuilder::TState::EndParagraph(const TRtfParagraph& p)
 {
     const QTextBlockFormat format = BlockFormat(p);
     MakeBlock(format);
@@ -350,19 +284,12 @@ bool TRtfTextDocumentBuilder::TState::EndParagraph(const TRtfParagraph& p)
     ++paragraph;
     run = offset = 0;
     blockMade = false;
-    // The cursor stays in the block just finished.
-    if (const int past = height.Add(cursor.block()); past >= 0) {
-        CutFrom(target, past);
-        full = true;
-    }
-    return !full;
 }
 
 TRtfTextDocumentBuilder::TRtfTextDocumentBuilder(const TRtfDocument& doc, QTextDocument& target)
     : state_(std::make_unique<TState>(doc, target))
 {
-    // Nothing is laid out until the document is known to fit: the layout of one that does not
-    // never ends. Measuring a picture makes the document's layout, which must not run then.
+    // Nothing is laid out while the document is built, piece after piece.
     state_->layoutEnabled = target.isLayoutEnabled();
     target.setLayoutEnabled(false);
     target.clear();
@@ -379,7 +306,7 @@ bool TRtfTextDocumentBuilder::Build(std::size_t finishedParagraphs, std::size_t 
     std::size_t budget = std::max<std::size_t>(maxChars, 1);
     bool caughtUp = false;
     s.cursor.beginEditBlock();
-    while (!(caughtUp = s.full || s.paragraph >= paragraphs.size()) && budget > 0) {
+    while (!(caughtUp = s.paragraph >= paragraphs.size()) && budget > 0) {
         const TRtfParagraph& p = paragraphs[s.paragraph];
         const bool finished = s.paragraph < finishedParagraphs;
         // The last run of a paragraph still being read may grow.
@@ -427,11 +354,6 @@ void TRtfTextDocumentBuilder::Finish()
 void TRtfTextDocumentBuilder::Stop()
 {
     state_->target.setLayoutEnabled(state_->layoutEnabled);
-}
-
-bool TRtfTextDocumentBuilder::Full() const
-{
-    return state_->full;
 }
 
 void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target)

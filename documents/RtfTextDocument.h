@@ -12,15 +12,10 @@ class QTextDocument;
 // The narrowest the rich-edit view lays its text out at, in pixels; a narrower view scrolls
 // sideways instead.
 inline constexpr int RtfMinLayoutWidth = 200;
-// How tall, in pixels, a built document may grow laid out at RtfMinLayoutWidth, and so at any
-// width the view takes. Qt's text layout, given no page height (as a text edit gives it), lays
-// text on one page of 8,388,607 pixels, and a line that would end below that page sends it
-// looking for the next page for ever. Half of it leaves room for what the user adds.
-inline constexpr int RtfMaxLayoutHeight = 4194304;
 
-// Replaces the content of target with doc. The target's default font is used where the file
-// names no font. What would lay out taller than RtfMaxLayoutHeight is left out: the document
-// ends with the last line that fits.
+// Replaces the content of target with doc, all of it however tall it lays out (the rich edit's
+// own layout takes any height; Qt's default layout of a QTextDocument does not go past about
+// 8,388,607 pixels). The target's default font is used where the file names no font.
 void BuildRtfTextDocument(const TRtfDocument& doc, QTextDocument& target);
 
 // Builds what a TRtfReader reads into a QTextDocument while the reader goes on, a step at a
@@ -35,14 +30,12 @@ public:
 
     // Puts in at most about maxChars characters (a picture counts as a few thousand) of what
     // the reader has finished: the first finishedParagraphs paragraphs of doc, and the runs of
-    // the next one but its last. True when all of that is in (or the document is full).
+    // the next one but its last. True when all of that is in.
     bool Build(std::size_t finishedParagraphs, std::size_t maxChars);
     // Once the reader has read the whole file: puts in the rest and lets the target lay out.
     void Finish();
     // Leaves the rest out: the target lays out what is in.
     void Stop();
-    // The document reached RtfMaxLayoutHeight: what follows is left out.
-    bool Full() const;
 
 private:
     struct TState;

@@ -4,15 +4,16 @@
 #include "RichEdit.h"
 #include "RtfReader.h"
 #include "RtfTextDocument.h"
+#include "TextViewLayout.h"
 
 #include "FuzzApplication.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QByteArray>
 #include <QTextDocument>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // Laying text out loads the system's font configuration once, which keeps its caches to the
 // end of the process; those are not leaks of ours.
@@ -34,9 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return edit;
     }();
     view->LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    // The view lays out what the screen shows and the rest from its event loop; this asks for
+    // The view lays out what the screen shows and the rest as it is scrolled to; this asks for
     // all of it at once.
-    volatile qreal height = view->document()->documentLayout()->documentSize().height();
-    (void)height;
+    if (auto* layout = qobject_cast<TTextViewLayout*>(view->document()->documentLayout()))
+        layout->LayOutAll();
+    else
+        std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "RtfTextDocument.h"
+#include "TextViewLayout.h"
 #include "ViewFixtures.h"
 
 #include <gtest/gtest.h>
@@ -97,42 +98,44 @@ TEST(RtfTextDocument, APictureIsShownAtMost8192PixelsASide)
     }
 }
 
-TEST(RtfTextDocument, TextTallerThanTheLayoutHoldsEndsWithTheLastLineThatFits)
+TEST(RtfTextDocument, TextTallerThanQtsOnePageIsKeptWhole)
 {
-    // Paragraphs with the most space after them a page holds, in numbers that pass the height
-    // at which the text layout loops; and lines of the largest font in one paragraph.
+    // Paragraphs with the most space after them a page holds, in numbers that pass the one page
+    // of 8,388,607 pixels Qt's own layout puts a text edit's text on; and lines of the largest
+    // font in one paragraph. All of it stays, and the view's layout takes all of it.
     auto repeat = [](const std::string& unit, int count) {
         std::string out;
         for (int i = 0; i < count; ++i)
             out += unit;
         return out;
     };
+    constexpr qreal kQtPageHeight = 8388607;
     struct TCase {
         const char* name;
         std::string rtf;
-        int blocks;  // all of them kept, or -1 when the text must be cut
+        int xs;        // the x characters the text holds
+        qreal taller;  // the least height it lays out at
     };
     const TCase cases[] = {
-        {"spaced_paragraphs_fit", "{\\rtf1\\sa32767 " + repeat("x\\par ", 1000) + "}", 1000},
-        {"spaced_paragraphs_past", "{\\rtf1\\sa32767 " + repeat("x\\par ", 4000) + "}", -1},
-        {"spaced_empty_paragraphs_past", "{\\rtf1\\sb32767\\sa32767 " + repeat("\\par ", 4000) + "x}", -1},
-        {"large_lines_past", "{\\rtf1\\fs3276 " + repeat("x\\line ", 4000) + "}", -1},
+        {"spaced_paragraphs_fit", "{\\rtf1\\sa32767 " + repeat("x\\par ", 1000) + "}", 1000, 0},
+        {"spaced_paragraphs_past", "{\\rtf1\\sa32767 " + repeat("x\\par ", 4000) + "}", 4000, kQtPageHeight},
+        {"spaced_empty_paragraphs_past", "{\\rtf1\\sb32767\\sa32767 " + repeat("\\par ", 4000) + "x}", 1,
+         kQtPageHeight},
+        {"large_lines_past", "{\\rtf1\\fs3276 " + repeat("x\\line ", 4000) + "}", 4000, kQtPageHeight},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         QTextDocument document;
+        auto* layout = new TTextViewLayout(&document);
+        document.setDocumentLayout(layout);
         Build(c.rtf, document);
-        if (c.blocks >= 0) {
-            EXPECT_EQ(document.blockCount(), c.blocks);
-        } else {
-            // Cut after a whole line: no line break is left to start an empty one.
-            const QString text = document.toRawText();
-            EXPECT_LT(text.size(), c.rtf.size() / 5);
-            EXPECT_FALSE(text.endsWith(QChar::LineSeparator));
-        }
+        const QString text = document.toRawText();
+        EXPECT_EQ(text.count(QLatin1Char('x')), c.xs);
+        EXPECT_EQ(text.trimmed().back(), QLatin1Char('x'));
         document.setTextWidth(RtfMinLayoutWidth);
-        EXPECT_LE(document.size().height(), RtfMaxLayoutHeight);
-        EXPECT_GT(document.size().height(), RtfMaxLayoutHeight / 8);
+        layout->LayOutAll();
+        EXPECT_GT(document.size().height(), c.taller);
+        EXPECT_LE(document.size().height(), TTextViewLayout::kMaxHeight);
     }
 }
 
@@ -177,7 +180,7 @@ int BuildInPieces(const std::string& rtf, QTextDocument& document, std::size_t r
         if (caughtUp && !read)
             read = reader.Read(readBytes);
         caughtUp = builder.Build(reader.FinishedParagraphs(), buildChars);
-        if ((read && caughtUp) || builder.Full())
+        if (read && caughtUp)
             break;
         EXPECT_FALSE(document.isLayoutEnabled());
     }

@@ -206,9 +206,9 @@ const THelpTopicText kTopics[] = {
          "- .BMP, .WMF and .ICO: a picture;",
          "- .DIB, .RLE, .GIF, .PCX, .TGA and .JPG: an image decoded by Orbelane's image loader (JPEG files of one "
          "sequential scan; progressive JPEG files are not read);",
-         "- .RTF: rich text (up to 2 MiB);",
+         "- .RTF: rich text (up to 64 MiB);",
          "- .ZIP and .LZH: the list of the archive's entries with their sizes, dates and paths (ZIP names are read as "
-         "UTF-8 only when the archive marks them so, otherwise in the DOS character set);",
+         "UTF-8 when the archive marks them so or when they are valid UTF-8, otherwise in the DOS character set);",
          "- every other file: plain text (up to 64 MiB; a larger file is refused with a message that points to the hex "
          "and break-character views).",
          "Any file can also be shown in the hexadecimal, break-character and record-length views, see \"Viewing "
@@ -529,7 +529,7 @@ const THelpTopicText kTopics[] = {
          "device. Only regular files open.",
          "\"Unable to load the image:\" with a name: the image loader cannot read the file (for example a progressive "
          "JPEG file). Try the Hex View to look at its bytes.",
-         "A text file larger than 64 MiB, or a rich-text file larger than 2 MiB, is refused in the default view: use "
+         "A text or rich-text file larger than 64 MiB is refused in the default view: use "
          "the Hex View or View by Break Character, which page through large files.",
          "\"Error handling the system tray!\": your desktop has no system tray. Orbelane minimizes to the task bar "
          "instead; choose \"Taskbar as a minimized application\" in the settings to avoid the message.",
