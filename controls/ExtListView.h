@@ -48,7 +48,8 @@ public:  // columns
     QString HeaderText(int column) const;
     // Gives every column the width its header and the first rows (kFitRows) need, within the
     // list's width: when they need more, the widest give way, each cut to one common width, so
-    // that short columns (sizes, dates) are never cut for long ones (names, paths). The list
+    // that short columns (sizes, dates) are not cut for long ones (names, paths); a column that
+    // needs little more than that common width stays whole while the widest can spare it. The list
     // does it by itself when it is filled (its first rows reach the view, after an empty
     // start or a clear) and again when its width changes, until the user drags a column.
     // Called while the list is hidden, the fit waits for the list to be shown.

@@ -233,14 +233,17 @@ TEST(ExtlistView, AFilledListFitsItsColumnsToHeadersAndFirstRowsWithinItsWidth)
     struct TRow {
         const char* name;
         bool filledWhileHidden;
+        int width;
     };
-    for (const TRow& row : {TRow{"filled while shown", false}, TRow{"filled before it is shown", true}}) {
+    // At 480 pixels one common width would cut the date and the compressed size too.
+    for (const TRow& row : {TRow{"filled while shown", false, 600}, TRow{"filled before it is shown", true, 600},
+                            TRow{"narrower than a common width lets the date be", false, 480}}) {
         SCOPED_TRACE(row.name);
         QWidget window;
-        window.resize(600, 300);
+        window.resize(row.width, 300);
         auto* list = new TExtlistView(&window);
         list->setHeaderLabels({"File Name", "Compressed Size", "Orig size", "Date-Time", "Path"});
-        list->resize(600, 300);
+        list->resize(row.width, 300);
         if (!row.filledWhileHidden)
             window.show();
         FillArchiveRows(*list, 3);
