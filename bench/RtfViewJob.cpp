@@ -1,35 +1,27 @@
 // One load of an RTF file into the text view per run, for bench/jobs/rtf.sh:
 //   rtf_view_job FILE
-// shows an off-screen rich edit, loads FILE into it and runs the event loop until the last
-// paragraph is laid out. It prints the paragraph count (the answer, checked against the count
-// the generator wrote), then "first SECONDS" (from the start of the load to the first paint of
-// the view that shows the file's text), "time SECONDS" (until all of it is laid out) and "gap
+// shows an off-screen rich edit, loads FILE into it and runs the event loop until the process is
+// idle again (TextIdle.h; the view lays out only what it shows). It prints the paragraph count
+// (the answer, checked against the count the generator wrote), then "first SECONDS" (from the
+// start of the load to the first paint of the view that shows the file's text), "time SECONDS"
+// (until the whole text is in and the process is idle) and "gap
 // SECONDS" (the longest the event loop went without running a timer: how long the window could
 // not answer the user at worst).
 
 #include "RichEdit.h"
+#include "TextIdle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-// The document layout lays out lazily, a step at a time from a timer; a block gets its lines
-// only once laid out, and the last block is laid out last.
-bool LaidOut(const TRichEdit& edit)
-{
-    const QTextBlock last = edit.document()->lastBlock();
-    return last.isValid() && last.layout() && last.layout()->lineCount() > 0;
-}
 
 // Notes the first paint of the view that has text of the file to show.
 class TFirstPaint : public QObject {
@@ -114,8 +106,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    stalls.WaitUntil([&] { return LaidOut(edit) && firstPaint.At() >= 0; });
-    const qint64 elapsed = clock.nsecsElapsed();
+    stalls.WaitUntil([&] { return firstPaint.At() >= 0; });
+    const qint64 elapsed = RunUntilIdle(clock);
 
     std::printf("%d\n", edit.document()->blockCount());
     std::printf("first %.6f\ntime %.6f\ngap %.6f\n", static_cast<double>(firstPaint.At()) / 1e9,

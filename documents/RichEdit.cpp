@@ -369,6 +369,10 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
             if (caughtUp && !read)
                 read = reader.Read(kRtfReadPieceBytes);
             caughtUp = builder.Build(reader.FinishedParagraphs(), kRtfBuildPieceChars);
+            // Estimated a piece at a time, the whole text costs only its last piece when its
+            // layout is turned on.
+            if (auto* layout = qobject_cast<TTextViewLayout*>(built.documentLayout()))
+                layout->EstimateChangedSoFar();
             if (read && caughtUp)
                 break;
             if (!previewing) {

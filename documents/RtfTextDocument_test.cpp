@@ -225,4 +225,45 @@ TEST(RtfTextDocument, BuiltInPiecesAsAtOnce)
     }
 }
 
+TEST(RtfTextDocument, HeightsEstimatedPieceByPieceStayWhenTheLayoutIsTurnedOn)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 3000; ++i)
+        rtf += "\\sa" + std::to_string(i % 7 * 20) + " paragraph " + std::to_string(i) + std::string(i % 211, 'w') +
+               "\\par ";
+    rtf += "}";
+    const auto withLayout = [](QTextDocument& doc) {
+        auto* layout = new TTextViewLayout(&doc);
+        doc.setDocumentLayout(layout);
+        doc.setTextWidth(400);
+        return layout;
+    };
+    QTextDocument whole;
+    withLayout(whole);
+    Build(rtf, whole);
+
+    QTextDocument pieces;
+    TTextViewLayout* layout = withLayout(pieces);
+    TRtfDocument doc;
+    TRtfReader reader({reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size()}, doc);
+    TRtfTextDocumentBuilder builder(doc, pieces);
+    bool read = false, caughtUp = true;
+    while (!(read && caughtUp)) {
+        if (caughtUp && !read)
+            read = reader.Read(4096);
+        caughtUp = builder.Build(reader.FinishedParagraphs(), 2048);
+        layout->EstimateChangedSoFar();
+    }
+    const std::int64_t before = layout->BlocksEstimated();
+    EXPECT_GT(before, 2900);
+    builder.Finish();
+    // Turning the layout on estimates only the last block again.
+    EXPECT_LE(layout->BlocksEstimated() - before, 1);
+    ASSERT_EQ(pieces.blockCount(), whole.blockCount());
+    // Every block but that last one has the height estimated for it before (the last one, a change
+    // of one block, is laid out).
+    for (QTextBlock a = pieces.begin(), b = whole.begin(); a != pieces.lastBlock(); a = a.next(), b = b.next())
+        ASSERT_EQ(a.lineCount(), b.lineCount()) << a.blockNumber();
+}
+
 }  // namespace

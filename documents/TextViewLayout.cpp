@@ -179,19 +179,33 @@ void TTextViewLayout::documentChanged(int, int, int)
                        size.height() - changedTop + kRepaintBelowEnd));
 }
 
-void TTextViewLayout::Estimate(int from, int to)
+void TTextViewLayout::EstimateChangedSoFar()
+{
+    if (dirtyFrom_ < 0)
+        return;
+    const QTextDocument& doc = *document();
+    const QTextBlock last = doc.findBlock(std::max(0, std::min(dirtyTo_, doc.characterCount() - 1)));
+    if (!last.isValid() || last.position() <= dirtyFrom_)
+        return;
+    Estimate(dirtyFrom_, last.position() - 1, true);
+    dirtyFrom_ = last.position();
+}
+
+void TTextViewLayout::Estimate(int from, int to, bool estimateOnly)
 {
     const QTextDocument& doc = *document();
     to = std::min(to, doc.characterCount() - 1);
     const QTextBlock first = doc.findBlock(std::max(0, from));
     const QTextBlock last = doc.findBlock(std::max(0, to));
-    const bool few = last.blockNumber() - first.blockNumber() < kBlocksLaidOutAtOnce;
+    const bool few = !estimateOnly && last.blockNumber() - first.blockNumber() < kBlocksLaidOutAtOnce;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         block.clearLayout();
         if (few)
             LayOut(block);
-        else
+        else {
             StoreHeight(block, EstimatedHeight(block));
+            ++estimated_;
+        }
         if (block == last)
             break;
     }

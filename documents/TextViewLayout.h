@@ -30,8 +30,14 @@ public:
     void SetViewHeight(int height);
     // Blocks laid out since the layout was made, for tests that check how little a step lays out.
     std::int64_t BlocksLaidOut() const { return laidOut_; }
+    // Blocks whose height was estimated since the layout was made, for the same tests.
+    std::int64_t BlocksEstimated() const { return estimated_; }
     // Lays out every block, as scrolling through all of the text would.
     void LayOutAll() const;
+    // Estimates now the heights of the blocks changed so far but the last of them (which may
+    // still grow), also while the document's layout is off: a document built a piece at a time
+    // then costs only its last piece when its layout is turned on.
+    void EstimateChangedSoFar();
 
 public:  // QAbstractTextDocumentLayout
     void draw(QPainter* painter, const PaintContext& context) override;
@@ -58,7 +64,9 @@ private:
     void LayOut(const QTextBlock& block) const;
     void LayOutAround(const QTextBlock& block) const;
     int EstimatedHeight(const QTextBlock& block) const;
-    void Estimate(int from, int to);
+    // Lays out the blocks from..to when they are few (an edit), else estimates them; always
+    // estimates when estimateOnly.
+    void Estimate(int from, int to, bool estimateOnly = false);
     void StoreHeight(const QTextBlock& block, qreal height) const;
     qreal Top(const QTextBlock& block) const;
     QTextBlock BlockAt(qreal y) const;
@@ -66,6 +74,7 @@ private:
 
     int viewHeight_ = 0;
     mutable std::int64_t laidOut_ = 0;
+    std::int64_t estimated_ = 0;
     mutable qreal widest_ = 0;
     TMetrics metrics_;
     // The range of characters changed since the blocks were last estimated; -1: none.
