@@ -277,7 +277,8 @@ public:  // printing, clipboard, find and save (MainForm_Print.cpp)
     const QString& PrintTitle() const { return printTitle_; }
     // The print dialog's option bits: print to file 1, page numbers 2, selection 4, warning 8, help 16.
     int PrintDialog1Options() const { return printDialog1Options_; }
-    TFindDialog* FindDialog1() const;
+    // The find dialog, made at its first use.
+    TFindDialog* FindDialog1();
 
 private:  // printing, clipboard, find and save
     void ConnectPrintCommands();

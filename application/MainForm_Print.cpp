@@ -225,8 +225,6 @@ bool CopyPicture(TImage& image)
 
 void TMainForm::ConnectPrintCommands()
 {
-    findDialog1_ = new TFindDialog(this);
-    connect(findDialog1_, &TFindDialog::Find, this, [this] { RunGuarded([this] { FindDialog1Find(); }); });
     const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
         {ui->Print1, &TMainForm::Print1Click},
         {ui->PrintSetup1, &TMainForm::PrintSetup1Click},
@@ -241,8 +239,13 @@ void TMainForm::ConnectPrintCommands()
                 [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
 }
 
-TFindDialog* TMainForm::FindDialog1() const
+TFindDialog* TMainForm::FindDialog1()
 {
+    // Made at the first find, not with the window: most sessions never search a page.
+    if (!findDialog1_) {
+        findDialog1_ = new TFindDialog(this);
+        connect(findDialog1_, &TFindDialog::Find, this, [this] { RunGuarded([this] { FindDialog1Find(); }); });
+    }
     return findDialog1_;
 }
 
@@ -383,15 +386,16 @@ void TMainForm::Find1Click()
             continue;
         auto* edit = qobject_cast<TRichEdit*>(child);
         if (edit && edit->SelLength() > 0 && edit->SelLength() < 30)
-            findDialog1_->SetFindText(edit->SelText());
+            FindDialog1()->SetFindText(edit->SelText());
         if (edit || qobject_cast<TOvcFileViewer*>(child) || qobject_cast<TOvcTextFileEditor*>(child))
-            findDialog1_->Execute();
+            FindDialog1()->Execute();
     }
 }
 
 void TMainForm::FindDialog1Find()
 {
-    const QString text = findDialog1_->FindText();
+    TFindDialog* const dialog = FindDialog1();
+    const QString text = dialog->FindText();
     for (QWidget* child : PageChildren(ui->PageControl1->ActivePage())) {
         if (!IsShown(child))
             continue;
@@ -399,9 +403,9 @@ void TMainForm::FindDialog1Find()
             // From the end of the selection to the end of the text; the direction is not used.
             const int start = edit->SelStart() + edit->SelLength();
             int types = 0;
-            if (findDialog1_->MatchCase())
+            if (dialog->MatchCase())
                 types |= RichEditFind::MatchCase;
-            if (findDialog1_->WholeWord())
+            if (dialog->WholeWord())
                 types |= RichEditFind::WholeWord;
             const int found = edit->FindText(text, start, edit->GetTextLen() - start, types);
             if (found < 0) {

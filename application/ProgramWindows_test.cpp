@@ -4,6 +4,7 @@
 #include "ProgramWindows.h"
 
 #include "AboutForm.h"
+#include "FindDialog.h"
 #include "HelpForm.h"
 #include "MainForm.h"
 #include "MessageBox.h"
@@ -75,6 +76,25 @@ TEST(ProgramWindowsTest, EachWindowIsMadeAtItsFirstUse)
             EXPECT_TRUE(widget->isVisible()) << widget->metaObject()->className();
         }
     }
+}
+
+// The find dialog waits for the first find; Find on the search page, which has no text to
+// search, makes none.
+TEST(ProgramWindowsTest, TheFindDialogIsMadeAtItsFirstUse)
+{
+    TScopedConfigHome config;
+    ASSERT_TRUE(config.IsValid());
+    TMainForm mainForm;
+    mainForm.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count<TFindDialog>(), 0);
+    mainForm.findChild<QAction*>(QStringLiteral("Find1"))->trigger();
+    EXPECT_EQ(Count<TFindDialog>(), 0);
+    TFindDialog* dialog = mainForm.FindDialog1();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(mainForm.FindDialog1(), dialog);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("FindDialog1"));
+    EXPECT_EQ(Count<TFindDialog>(), 1);
 }
 
 }  // namespace

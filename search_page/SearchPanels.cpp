@@ -14,7 +14,12 @@
 #include "WordFind.h"
 #include "ZipFileReader.h"
 #include "ZipMemberRows.h"
+#include "ui_FileFindTab.h"
+#include "ui_ImageSearchTab.h"
+#include "ui_SearchCriteriaTab.h"
 #include "ui_SearchPanels.h"
+#include "ui_WordFindTab.h"
+#include "ui_ZipSearchTab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -182,10 +187,11 @@ public:
     const std::optional<QString>& DateError() const { return dateError_; }
 
 private:
+    // Only the active tab's inputs are read: a file is tested by that tab alone, and a tab the
+    // user switches to during the walk is read at the next refresh.
     void Refresh()
     {
         TSearchPanels& p = *panels_;
-        Ui::TSearchPanels& ui = *p.ui;
         page_ = p.ActivePage();
         quick_ = p.QuickList();
         criteria_ = p.Criteria();
@@ -193,12 +199,31 @@ private:
         if (dateError_)
             p.searchStopRequested_ = true;
         switch (page_) {
-        case spFileFind: descend_ = ui.CheckBox5->isChecked(); break;
-        case spWordFind: descend_ = ui.CheckBox4->isChecked(); break;
-        case spImageSearch: descend_ = ui.CheckBox11->isChecked(); break;
-        case spZipSearch: descend_ = ui.CheckBox17->isChecked(); break;
+        case spFileFind: descend_ = p.FileFindTab().CheckBox5->isChecked(); break;
+        case spWordFind: RefreshWordFind(p.WordFindTab()); break;
+        case spImageSearch: {
+            Ui::TImageSearchTab& ui = p.ImageSearchTab();
+            descend_ = ui.CheckBox11->isChecked();
+            imageBoxes_ = {ui.CheckBox2->isChecked(),  ui.CheckBox12->isChecked(), ui.CheckBox15->isChecked(),
+                           ui.CheckBox16->isChecked(), ui.CheckBox13->isChecked(), ui.CheckBox14->isChecked(),
+                           ui.CheckBox10->isChecked()};
+            break;
+        }
+        case spZipSearch: {
+            Ui::TZipSearchTab& ui = p.ZipSearchTab();
+            descend_ = ui.CheckBox17->isChecked();
+            searchZip_ = ui.CheckBox18->isChecked();
+            searchLzh_ = ui.CheckBox19->isChecked();
+            memberMask_ = ui.Edit7->text();
+            break;
+        }
         case spSearchCriteria: descend_ = false; break;
         }
+    }
+
+    void RefreshWordFind(Ui::TWordFindTab& ui)
+    {
+        descend_ = ui.CheckBox4->isChecked();
         const QString text = ui.Edit2->text();
         const bool caseSensitive = ui.CheckBox1->isChecked();
         // The scanner of a file being read stays until that file is done; the next refresh makes
@@ -208,12 +233,6 @@ private:
             caseSensitive_ = caseSensitive;
             scanner_.emplace(wordText_.toStdString(), caseSensitive_);
         }
-        imageBoxes_ = {ui.CheckBox2->isChecked(),  ui.CheckBox12->isChecked(), ui.CheckBox15->isChecked(),
-                       ui.CheckBox16->isChecked(), ui.CheckBox13->isChecked(), ui.CheckBox14->isChecked(),
-                       ui.CheckBox10->isChecked()};
-        searchZip_ = ui.CheckBox18->isChecked();
-        searchLzh_ = ui.CheckBox19->isChecked();
-        memberMask_ = ui.Edit7->text();
     }
 
     void ShowProgress()
@@ -248,7 +267,7 @@ private:
 
     void FileFind(const TWalkEntry& entry)
     {
-        Ui::TSearchPanels& ui = *panels_->ui;
+        Ui::TFileFindTab& ui = panels_->FileFindTab();
         const QString directory = *entry.directory == lastDirectory_ ? lastDirectoryText_ : DirectoryText(entry);
         const QString name = QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
         const QString when = SearchDateTimeText(entry.lastWrite);
@@ -265,7 +284,7 @@ private:
 
     void WordFind(const TWalkEntry& entry)
     {
-        if (!entry.contentsReadable || wordText_.isEmpty())
+        if (!entry.contentsReadable || wordText_.isEmpty() || !scanner_)
             return;
         scanner_->Reset();
         std::uint64_t position = 0;
@@ -285,7 +304,7 @@ private:
         scannerInUse_ = false;
         if (result != TWordFindResult::Found || !panels_)
             return;
-        Ui::TSearchPanels& ui = *panels_->ui;
+        Ui::TWordFindTab& ui = panels_->WordFindTab();
         if (quick_) {
             ui.ListBox1->AddLine(QString::fromStdString(full));
             Counted(ui.ListBox1->Count());
@@ -319,14 +338,14 @@ private:
         if (!dib)
             return;
         FreeImageDib(dib);
-        Ui::TSearchPanels& ui = *panels_->ui;
+        Ui::TImageSearchTab& ui = panels_->ImageSearchTab();
         ui.ListBox2->AddLine(QString::fromStdString(full));
         Counted(ui.ListBox2->Count());
     }
 
     void ZipSearch(const TWalkEntry& entry)
     {
-        Ui::TSearchPanels& ui = *panels_->ui;
+        Ui::TZipSearchTab& ui = panels_->ZipSearchTab();
         const std::string ext = UpperExtension(entry.name);
         const std::string full = entry.FullName();
         const QString archive = QString::fromStdString(full);
@@ -351,7 +370,7 @@ private:
                 ListLzhArchive(1, archive, source, ui.ExtlistView1, memberMask_);
         }
         if (panels_)
-            Counted(panels_->ui->ExtlistView1->RowCount());
+            Counted(panels_->ZipSearchTab().ExtlistView1->RowCount());
     }
 
     QString DirectoryText(const TWalkEntry& entry)
@@ -391,25 +410,22 @@ private:
     bool countChanged_ = false;
 };
 
+namespace {
+
+// Connects a button-like signal to a handler of the panels, an escaping error shown by the
+// application's box.
+template <class Sender, class Signal>
+void ConnectGuarded(TSearchPanels* panels, Sender* sender, Signal signal, void (TSearchPanels::*body)())
+{
+    QObject::connect(sender, signal, panels, [panels, body] { RunGuarded([&] { (panels->*body)(); }); });
+}
+
+}  // namespace
+
 TSearchPanels::TSearchPanels(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TSearchPanels>())
 {
     ui->setupUi(this);
-    ui->ListView2->setHeaderLabels(
-        {QStringLiteral("FileName"), QStringLiteral("Date Time"), QStringLiteral("Size"), QStringLiteral("Path")});
-    ui->ListView1->setHeaderLabels({QStringLiteral("FileName"), QStringLiteral("Position"), QStringLiteral("Date Time"),
-                                    QStringLiteral("Size"), QStringLiteral("Path")});
-    ui->ExtlistView1->setHeaderLabels({QStringLiteral("FileName"), QStringLiteral("Compressed Size"),
-                                       QStringLiteral("Original Size"), QStringLiteral("Date Time"),
-                                       QStringLiteral("Zip file Path")});
-    auto* right = new TRightAlignedDelegate(this);
-    ui->ListView2->setItemDelegateForColumn(2, right);
-    ui->ListView1->setItemDelegateForColumn(1, right);
-    ui->ListView1->setItemDelegateForColumn(3, right);
-    ui->ExtlistView1->setItemDelegateForColumn(1, right);
-    ui->ExtlistView1->setItemDelegateForColumn(2, right);
-    // Before the first search the headers show whole; the rows fit the columns again.
-    for (TExtlistView* list : {ui->ListView1, ui->ListView2, ui->ExtlistView1})
-        list->FitColumns();
+    rightAligned_ = new TRightAlignedDelegate(this);
     struct TFilter {
         const char* text;
         const char* mask;
@@ -427,16 +443,12 @@ TSearchPanels::TSearchPanels(QWidget* parent) : QWidget(parent), ui(std::make_un
                                            {"ZIP files (*.zip)", "*.zip"}};
     for (const TFilter& filter : kFilters)
         ui->FilterComboBox1->addItem(QString::fromLatin1(filter.text), QString::fromLatin1(filter.mask));
-    // The sortable lists are the mode at start, so they show; their quick twins wait.
-    ui->ListBox3->hide();
-    ui->ListBox1->hide();
-    ui->ListBox2->SetDrawItem(
-        [this](QPainter& painter, const QRect& rect, int index, bool) { ListBox2DrawItem(painter, rect, index); });
     // No glyph yet: the button takes its Yes kind when the first search ends.
     ConnectHandlers();
-    PageControl2Change();
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    // The tab on show is made here, with the page's first status step.
+    PageControl2Change();
 }
 
 bool TSearchPanels::eventFilter(QObject* watched, QEvent* event)
@@ -463,39 +475,181 @@ TSearchPanels::~TSearchPanels()
 
 void TSearchPanels::ConnectHandlers()
 {
-    const auto guarded = [this](auto body) { return [this, body] { RunGuarded([&] { (this->*body)(); }); }; };
-    connect(ui->BitBtn2, &QPushButton::clicked, this, guarded(&TSearchPanels::BitBtn2Click));
-    connect(ui->BitBtn3, &QPushButton::clicked, this, guarded(&TSearchPanels::BitBtn3Click));
-    connect(ui->BitBtn4, &QPushButton::clicked, this, guarded(&TSearchPanels::BitBtn4Click));
-    connect(ui->BitBtn5, &QPushButton::clicked, this, guarded(&TSearchPanels::BitBtn5Click));
-    connect(ui->PageControl2, &QTabWidget::currentChanged, this, guarded(&TSearchPanels::PageControl2Change));
-    connect(ui->FilterComboBox1, &QComboBox::activated, this, guarded(&TSearchPanels::FilterComboBox1Change));
-    connect(ui->ListBox1, &TSearchListBox::DblClick, this, guarded(&TSearchPanels::ListBox1DblClick));
-    connect(ui->ListBox2, &TSearchListBox::DblClick, this, guarded(&TSearchPanels::ListBox2DblClick));
-    connect(ui->ListBox3, &TSearchListBox::DblClick, this, guarded(&TSearchPanels::ListBox3DblClick));
-    for (TExtlistView* list : {ui->ListView1, ui->ListView2})
-        connect(list, &QAbstractItemView::doubleClicked, this,
-                [this, list] { RunGuarded([&] { ListView1DblClick(list); }); });
-    connect(ui->ExtlistView1, &QAbstractItemView::doubleClicked, this, guarded(&TSearchPanels::ExtlistView1DblClick));
-    for (QTreeWidget* tree : {ui->TreeView1, ui->TreeView2, ui->TreeView3, ui->TreeView4}) {
-        tree->setIconSize(QSize(16, 16));
-        connect(tree, &QTreeWidget::currentItemChanged, this,
-                [this, tree](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
-                    // A folder shows the open folder while it is selected (its selected image).
-                    if (previous && previous->parent())
-                        previous->setIcon(0, TreeIcon(tiClosedFolder));
-                    if (node && node->parent())
-                        node->setIcon(0, TreeIcon(tiOpenFolder));
-                    RunGuarded([&] { TreeView1Change(tree, node); });
-                });
-        connect(tree, &QTreeWidget::itemClicked, this,
-                [this, tree](QTreeWidgetItem* node) { RunGuarded([&] { TreeView1Click(tree, node); }); });
-        connect(tree, &QTreeWidget::itemExpanded, this,
-                [this, tree](QTreeWidgetItem* node) { RunGuarded([&] { TreeView1Expanding(tree, node); }); });
+    ConnectGuarded(this, ui->BitBtn2, &QPushButton::clicked, &TSearchPanels::BitBtn2Click);
+    ConnectGuarded(this, ui->BitBtn3, &QPushButton::clicked, &TSearchPanels::BitBtn3Click);
+    ConnectGuarded(this, ui->BitBtn4, &QPushButton::clicked, &TSearchPanels::BitBtn4Click);
+    ConnectGuarded(this, ui->PageControl2, &QTabWidget::currentChanged, &TSearchPanels::PageControl2Change);
+    ConnectGuarded(this, ui->FilterComboBox1, &QComboBox::activated, &TSearchPanels::FilterComboBox1Change);
+}
+
+// ---- the tabs' controls ----
+
+bool TSearchPanels::TabMade(TSearchPage page) const
+{
+    switch (page) {
+    case spFileFind: return fileFindTab_ != nullptr;
+    case spWordFind: return wordFindTab_ != nullptr;
+    case spImageSearch: return imageSearchTab_ != nullptr;
+    case spZipSearch: return zipSearchTab_ != nullptr;
+    case spSearchCriteria: return criteriaTab_ != nullptr;
     }
+    return false;
+}
+
+void TSearchPanels::MakeTab(TSearchPage page)
+{
+    switch (page) {
+    case spFileFind: FileFindTab(); break;
+    case spWordFind: WordFindTab(); break;
+    case spImageSearch: ImageSearchTab(); break;
+    case spZipSearch: ZipSearchTab(); break;
+    case spSearchCriteria: CriteriaTab(); break;
+    }
+}
+
+void TSearchPanels::ShowMadeTab(QWidget* sheet)
+{
+    // A layout shows the controls it is given on a shown page only at the next turn of the
+    // event loop; the tab must be whole as soon as it is made.
+    if (sheet->isVisible())
+        for (QWidget* child : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+    for (QWidget* child : sheet->findChildren<QWidget*>())
+        child->installEventFilter(this);
+    // Controls made later join the end of the focus order; the bar below the tabs follows the
+    // tab's own controls, as it does when they are made with the page.
+    QWidget* last = nullptr;
+    for (QWidget* child : sheet->findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            last = child;
+    for (QWidget* next : std::initializer_list<QWidget*>{ui->FilterComboBox1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4}) {
+        if (last)
+            QWidget::setTabOrder(last, next);
+        last = next;
+    }
+}
+
+namespace {
+
+void SetListHeaders(TExtlistView* list, const QStringList& headers, std::initializer_list<int> rightAligned,
+                    QStyledItemDelegate* delegate)
+{
+    list->setHeaderLabels(headers);
+    for (int column : rightAligned)
+        list->setItemDelegateForColumn(column, delegate);
+    // Before the first search the headers show whole; the rows fit the columns again.
+    list->FitColumns();
+}
+
+// File Find and Word Find: a quick list, hidden while the sortable list is the mode (it is at
+// start), on top of the sortable one; a double click on either opens its hit.
+void ConnectFindLists(TSearchPanels* panels, TSearchListBox* quick, void (TSearchPanels::*openQuick)(),
+                      TExtlistView* list)
+{
+    quick->hide();
+    ConnectGuarded(panels, quick, &TSearchListBox::DblClick, openQuick);
+    QObject::connect(list, &QAbstractItemView::doubleClicked, panels,
+                     [panels, list] { RunGuarded([&] { panels->ListView1DblClick(list); }); });
+}
+
+}  // namespace
+
+template <class TTabUi, class TSetup>
+TTabUi& TSearchPanels::TabControls(std::unique_ptr<TTabUi>& tab, QWidget* sheet, TSetup setup)
+{
+    if (!tab) {
+        tab = std::make_unique<TTabUi>();
+        tab->setupUi(sheet);
+        setup(*tab);
+        ShowMadeTab(sheet);
+    }
+    return *tab;
+}
+
+Ui::TFileFindTab& TSearchPanels::FileFindTab()
+{
+    return TabControls(fileFindTab_, ui->TabSheet2, [this](Ui::TFileFindTab& tab) {
+        SetListHeaders(
+            tab.ListView2,
+            {QStringLiteral("FileName"), QStringLiteral("Date Time"), QStringLiteral("Size"), QStringLiteral("Path")},
+            {2}, rightAligned_);
+        ConnectFindLists(this, tab.ListBox3, &TSearchPanels::ListBox3DblClick, tab.ListView2);
+        ConnectTree(tab.TreeView1);
+    });
+}
+
+Ui::TWordFindTab& TSearchPanels::WordFindTab()
+{
+    return TabControls(wordFindTab_, ui->TabSheet3, [this](Ui::TWordFindTab& tab) {
+        SetListHeaders(tab.ListView1,
+                       {QStringLiteral("FileName"), QStringLiteral("Position"), QStringLiteral("Date Time"),
+                        QStringLiteral("Size"), QStringLiteral("Path")},
+                       {1, 3}, rightAligned_);
+        ConnectFindLists(this, tab.ListBox1, &TSearchPanels::ListBox1DblClick, tab.ListView1);
+        ConnectTree(tab.TreeView2);
+    });
+}
+
+Ui::TImageSearchTab& TSearchPanels::ImageSearchTab()
+{
+    return TabControls(imageSearchTab_, ui->TabSheet5, [this](Ui::TImageSearchTab& tab) {
+        tab.ListBox2->SetDrawItem(
+            [this](QPainter& painter, const QRect& rect, int index, bool) { ListBox2DrawItem(painter, rect, index); });
+        ConnectGuarded(this, tab.ListBox2, &TSearchListBox::DblClick, &TSearchPanels::ListBox2DblClick);
+        ConnectTree(tab.TreeView3);
+    });
+}
+
+Ui::TZipSearchTab& TSearchPanels::ZipSearchTab()
+{
+    return TabControls(zipSearchTab_, ui->TabSheet6, [this](Ui::TZipSearchTab& tab) {
+        SetListHeaders(tab.ExtlistView1,
+                       {QStringLiteral("FileName"), QStringLiteral("Compressed Size"), QStringLiteral("Original Size"),
+                        QStringLiteral("Date Time"), QStringLiteral("Zip file Path")},
+                       {1, 2}, rightAligned_);
+        ConnectGuarded(this, tab.ExtlistView1, &QAbstractItemView::doubleClicked, &TSearchPanels::ExtlistView1DblClick);
+        ConnectTree(tab.TreeView4);
+    });
+}
+
+Ui::TSearchCriteriaTab& TSearchPanels::CriteriaTab()
+{
+    return TabControls(criteriaTab_, ui->TabSheet4, [this](Ui::TSearchCriteriaTab& tab) {
+        // The dates the window's show gave them, whenever the tab is made.
+        if (!shownToday_.isEmpty()) {
+            tab.Edit5->setText(shownToday_);
+            tab.Edit6->setText(shownToday_);
+        }
+        ConnectCriteria(tab);
+    });
+}
+
+void TSearchPanels::ConnectTree(QTreeWidget* tree)
+{
+    tree->setIconSize(QSize(16, 16));
+    connect(tree, &QTreeWidget::currentItemChanged, this,
+            [this, tree](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+                // A folder shows the open folder while it is selected (its selected image).
+                if (previous && previous->parent())
+                    previous->setIcon(0, TreeIcon(tiClosedFolder));
+                if (node && node->parent())
+                    node->setIcon(0, TreeIcon(tiOpenFolder));
+                RunGuarded([&] { TreeView1Change(tree, node); });
+            });
+    connect(tree, &QTreeWidget::itemClicked, this,
+            [this, tree](QTreeWidgetItem* node) { RunGuarded([&] { TreeView1Click(tree, node); }); });
+    connect(tree, &QTreeWidget::itemExpanded, this,
+            [this, tree](QTreeWidgetItem* node) { RunGuarded([&] { TreeView1Expanding(tree, node); }); });
+    FillTree(tree, 0);
+}
+
+void TSearchPanels::ConnectCriteria(Ui::TSearchCriteriaTab& tab)
+{
+    ConnectGuarded(this, tab.BitBtn5, &QPushButton::clicked, &TSearchPanels::BitBtn5Click);
     // The date choice keeps its own exclusivity: none checked is a state Qt's groups lack.
-    const std::array<QRadioButton*, 6> dateRadios{ui->RadioButton1, ui->RadioButton8, ui->RadioButton2,
-                                                  ui->RadioButton3, ui->RadioButton4, ui->RadioButton5};
+    const std::array<QRadioButton*, 6> dateRadios{tab.RadioButton1, tab.RadioButton8, tab.RadioButton2,
+                                                  tab.RadioButton3, tab.RadioButton4, tab.RadioButton5};
     for (int i = 0; i < static_cast<int>(dateRadios.size()); ++i) {
         QRadioButton* radio = dateRadios[i];
         connect(radio, &QRadioButton::toggled, this,
@@ -506,16 +660,16 @@ void TSearchPanels::ConnectHandlers()
                 radio->setChecked(true);
         });
     }
-    connect(ui->CheckBox6, &QCheckBox::toggled, this, guarded(&TSearchPanels::CheckBox6Click));
-    connect(ui->CheckBox7, &QCheckBox::toggled, this, guarded(&TSearchPanels::CheckBox7Click));
-    connect(ui->SpinButton1, &TSpinButton::DownClick, this, guarded(&TSearchPanels::SpinButton1DownClick));
-    connect(ui->SpinButton1, &TSpinButton::UpClick, this, guarded(&TSearchPanels::SpinButton1UpClick));
-    connect(ui->SpinButton2, &TSpinButton::DownClick, this, guarded(&TSearchPanels::SpinButton2DownClick));
-    connect(ui->SpinButton2, &TSpinButton::UpClick, this, guarded(&TSearchPanels::SpinButton2UpClick));
-    connect(ui->SpinButton3, &TSpinButton::DownClick, this, guarded(&TSearchPanels::SpinButton3DownClick));
-    connect(ui->SpinButton3, &TSpinButton::UpClick, this, guarded(&TSearchPanels::SpinButton3UpClick));
-    connect(ui->SpinButton4, &TSpinButton::DownClick, this, guarded(&TSearchPanels::SpinButton4DownClick));
-    connect(ui->SpinButton4, &TSpinButton::UpClick, this, guarded(&TSearchPanels::SpinButton4UpClick));
+    ConnectGuarded(this, tab.CheckBox6, &QCheckBox::toggled, &TSearchPanels::CheckBox6Click);
+    ConnectGuarded(this, tab.CheckBox7, &QCheckBox::toggled, &TSearchPanels::CheckBox7Click);
+    ConnectGuarded(this, tab.SpinButton1, &TSpinButton::DownClick, &TSearchPanels::SpinButton1DownClick);
+    ConnectGuarded(this, tab.SpinButton1, &TSpinButton::UpClick, &TSearchPanels::SpinButton1UpClick);
+    ConnectGuarded(this, tab.SpinButton2, &TSpinButton::DownClick, &TSearchPanels::SpinButton2DownClick);
+    ConnectGuarded(this, tab.SpinButton2, &TSpinButton::UpClick, &TSearchPanels::SpinButton2UpClick);
+    ConnectGuarded(this, tab.SpinButton3, &TSpinButton::DownClick, &TSearchPanels::SpinButton3DownClick);
+    ConnectGuarded(this, tab.SpinButton3, &TSpinButton::UpClick, &TSearchPanels::SpinButton3UpClick);
+    ConnectGuarded(this, tab.SpinButton4, &TSpinButton::DownClick, &TSearchPanels::SpinButton4DownClick);
+    ConnectGuarded(this, tab.SpinButton4, &TSpinButton::UpClick, &TSearchPanels::SpinButton4UpClick);
 }
 
 // ---- the trees ----
@@ -538,13 +692,27 @@ void TSearchPanels::FillDriveTrees()
 
 void TSearchPanels::FillDriveTrees(const std::vector<TDriveRoot>& roots)
 {
-    for (QTreeWidget* tree : {ui->TreeView1, ui->TreeView2, ui->TreeView3, ui->TreeView4}) {
-        for (const TDriveRoot& root : roots) {
-            auto* node = new QTreeWidgetItem(tree, {QString::fromStdString(DriveRootText(root))});
-            node->setData(0, kPathRole, QString::fromStdString(root.path));
-            node->setIcon(0, TreeIcon(DriveImage(root.type)));
-            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        }
+    // The drives are asked for once; the tree of a tab made later gets the same list.
+    const std::size_t first = driveRoots_.size();
+    driveRoots_.insert(driveRoots_.end(), roots.begin(), roots.end());
+    const std::pair<bool, QTreeWidget*> trees[] = {
+        {fileFindTab_ != nullptr, fileFindTab_ ? fileFindTab_->TreeView1 : nullptr},
+        {wordFindTab_ != nullptr, wordFindTab_ ? wordFindTab_->TreeView2 : nullptr},
+        {imageSearchTab_ != nullptr, imageSearchTab_ ? imageSearchTab_->TreeView3 : nullptr},
+        {zipSearchTab_ != nullptr, zipSearchTab_ ? zipSearchTab_->TreeView4 : nullptr}};
+    for (const auto& [made, tree] : trees)
+        if (made)
+            FillTree(tree, first);
+}
+
+void TSearchPanels::FillTree(QTreeWidget* tree, std::size_t first)
+{
+    for (std::size_t i = first; i < driveRoots_.size(); ++i) {
+        const TDriveRoot& root = driveRoots_[i];
+        auto* node = new QTreeWidgetItem(tree, {QString::fromStdString(DriveRootText(root))});
+        node->setData(0, kPathRole, QString::fromStdString(root.path));
+        node->setIcon(0, TreeIcon(DriveImage(root.type)));
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
 }
 
@@ -555,27 +723,16 @@ void TSearchPanels::GetTreeNodePath(QTreeWidgetItem* node)
     treePath_ = node ? node->data(0, kPathRole).toString() : QString();
 }
 
-QTreeWidget* TSearchPanels::Tree(int page) const
-{
-    switch (page) {
-    case spFileFind: return ui->TreeView1;
-    case spWordFind: return ui->TreeView2;
-    case spImageSearch: return ui->TreeView3;
-    case spZipSearch: return ui->TreeView4;
-    default: return nullptr;
-    }
-}
-
 void TSearchPanels::TreeView1Change(QTreeWidget*, QTreeWidgetItem* node)
 {
     if (!node)
         return;
     GetTreeNodePath(node);
     switch (ActivePage()) {
-    case spFileFind: ui->Label1->setText(treePath_); break;
-    case spWordFind: ui->Label3->setText(treePath_); break;
-    case spImageSearch: ui->Label15->setText(treePath_); break;
-    case spZipSearch: ui->Label16->setText(treePath_); break;
+    case spFileFind: FileFindTab().Label1->setText(treePath_); break;
+    case spWordFind: WordFindTab().Label3->setText(treePath_); break;
+    case spImageSearch: ImageSearchTab().Label15->setText(treePath_); break;
+    case spZipSearch: ZipSearchTab().Label16->setText(treePath_); break;
     case spSearchCriteria: break;
     }
 }
@@ -625,9 +782,9 @@ TSearchPage TSearchPanels::ActivePage() const
     return static_cast<TSearchPage>(std::clamp(ui->PageControl2->currentIndex(), 0, 4));
 }
 
-bool TSearchPanels::QuickList() const
+bool TSearchPanels::QuickList()
 {
-    return ui->RadioButton9->isChecked();
+    return CriteriaTab().RadioButton9->isChecked();
 }
 
 bool TSearchPanels::Searching() const
@@ -635,28 +792,29 @@ bool TSearchPanels::Searching() const
     return ui->BitBtn2->text() != kStartCaption;
 }
 
-TSearchCriteria TSearchPanels::Criteria() const
+TSearchCriteria TSearchPanels::Criteria()
 {
+    Ui::TSearchCriteriaTab& tab = CriteriaTab();
     TSearchCriteria criteria;
     const std::pair<QRadioButton*, TDateCriterion> choices[] = {
-        {ui->RadioButton1, TDateCriterion::dcAllDates},      {ui->RadioButton8, TDateCriterion::dcTodayOnly},
-        {ui->RadioButton2, TDateCriterion::dcYesterdayOnly}, {ui->RadioButton3, TDateCriterion::dcLastWeek},
-        {ui->RadioButton4, TDateCriterion::dcLastMonth},     {ui->RadioButton5, TDateCriterion::dcDateRange}};
+        {tab.RadioButton1, TDateCriterion::dcAllDates},      {tab.RadioButton8, TDateCriterion::dcTodayOnly},
+        {tab.RadioButton2, TDateCriterion::dcYesterdayOnly}, {tab.RadioButton3, TDateCriterion::dcLastWeek},
+        {tab.RadioButton4, TDateCriterion::dcLastMonth},     {tab.RadioButton5, TDateCriterion::dcDateRange}};
     criteria.dateCriterion = TDateCriterion::dcNone;
     for (const auto& [radio, choice] : choices)
         if (radio->isChecked()) {
             criteria.dateCriterion = choice;
             break;
         }
-    criteria.afterChecked = ui->CheckBox6->isChecked();
-    criteria.afterText = ui->Edit5->text();
-    criteria.beforeChecked = ui->CheckBox7->isChecked();
-    criteria.beforeText = ui->Edit6->text();
-    criteria.allSizes = ui->RadioButton6->isChecked();
-    criteria.atLeastChecked = ui->CheckBox8->isChecked();
-    criteria.atLeast = ui->SpinEdit8->Value();
-    criteria.atMostChecked = ui->CheckBox9->isChecked();
-    criteria.atMost = ui->SpinEdit9->Value();
+    criteria.afterChecked = tab.CheckBox6->isChecked();
+    criteria.afterText = tab.Edit5->text();
+    criteria.beforeChecked = tab.CheckBox7->isChecked();
+    criteria.beforeText = tab.Edit6->text();
+    criteria.allSizes = tab.RadioButton6->isChecked();
+    criteria.atLeastChecked = tab.CheckBox8->isChecked();
+    criteria.atLeast = tab.SpinEdit8->Value();
+    criteria.atMostChecked = tab.CheckBox9->isChecked();
+    criteria.atMost = tab.SpinEdit9->Value();
     return criteria;
 }
 
@@ -664,14 +822,14 @@ void TSearchPanels::BitBtn2Click()
 {
     QString dir;
     switch (ActivePage()) {
-    case spFileFind: dir = ui->Label1->text(); break;
+    case spFileFind: dir = FileFindTab().Label1->text(); break;
     case spWordFind:
-        if (ui->Edit2->text().isEmpty())
+        if (WordFindTab().Edit2->text().isEmpty())
             return;
-        dir = ui->Label3->text();
+        dir = WordFindTab().Label3->text();
         break;
-    case spImageSearch: dir = ui->Label15->text(); break;
-    case spZipSearch: dir = ui->Label16->text(); break;
+    case spImageSearch: dir = ImageSearchTab().Label15->text(); break;
+    case spZipSearch: dir = ZipSearchTab().Label16->text(); break;
     case spSearchCriteria: return;
     }
     if (dir.isEmpty()) {
@@ -711,14 +869,14 @@ void TSearchPanels::RunSearch(const QString& dir)
         QString mask = QStringLiteral("*.*");
         switch (ActivePage()) {
         case spFileFind:
-            mask = ui->Edit3->text();
-            ui->ListBox3->setVisible(QuickList());
-            ui->ListView2->setVisible(!QuickList());
+            mask = FileFindTab().Edit3->text();
+            FileFindTab().ListBox3->setVisible(QuickList());
+            FileFindTab().ListView2->setVisible(!QuickList());
             break;
         case spWordFind:
-            mask = ui->Edit4->text();
-            ui->ListBox1->setVisible(QuickList());
-            ui->ListView1->setVisible(!QuickList());
+            mask = WordFindTab().Edit4->text();
+            WordFindTab().ListBox1->setVisible(QuickList());
+            WordFindTab().ListView1->setVisible(!QuickList());
             break;
         default: break;
         }
@@ -748,19 +906,20 @@ void TSearchPanels::SetStatus(int panel, const QString& text)
 void TSearchPanels::PageControl2Change()
 {
     const TSearchPage page = ActivePage();
+    MakeTab(page);
     const bool searchTab = page != spSearchCriteria;
     ui->Panel7->setVisible(searchTab);
     ui->Panel8->setVisible(searchTab);
     int count = 0;
     QString what = QStringLiteral(" items listed");
     switch (page) {
-    case spFileFind: count = ui->ListView2->RowCount(); break;
-    case spWordFind: count = ui->ListView1->RowCount(); break;
+    case spFileFind: count = FileFindTab().ListView2->RowCount(); break;
+    case spWordFind: count = WordFindTab().ListView1->RowCount(); break;
     case spImageSearch:
-        count = ui->ListBox2->Count();
+        count = ImageSearchTab().ListBox2->Count();
         what = QStringLiteral(" images listed");
         break;
-    case spZipSearch: count = ui->ExtlistView1->RowCount(); break;
+    case spZipSearch: count = ZipSearchTab().ExtlistView1->RowCount(); break;
     case spSearchCriteria: break;
     }
     if (count > 0)
@@ -772,25 +931,27 @@ void TSearchPanels::FilterComboBox1Change()
 {
     const QString mask = ui->FilterComboBox1->currentData().toString();
     if (ActivePage() == spFileFind)
-        ui->Edit3->setText(mask);
+        FileFindTab().Edit3->setText(mask);
     else if (ActivePage() == spWordFind)
-        ui->Edit4->setText(mask);
+        WordFindTab().Edit4->setText(mask);
 }
 
 void TSearchPanels::BitBtn3Click()
 {
     switch (ActivePage()) {
     case spFileFind:
-        ui->ListView2->clear();
-        ui->ListBox2->Clear();
-        ui->ListBox3->Clear();
+        FileFindTab().ListView2->clear();
+        // A tab never made has no lines to clear.
+        if (imageSearchTab_)
+            imageSearchTab_->ListBox2->Clear();
+        FileFindTab().ListBox3->Clear();
         break;
     case spWordFind:
-        ui->ListView1->clear();
-        ui->ListBox1->Clear();
+        WordFindTab().ListView1->clear();
+        WordFindTab().ListBox1->Clear();
         break;
-    case spImageSearch: ui->ListBox2->Clear(); break;
-    case spZipSearch: ui->ExtlistView1->clear(); break;
+    case spImageSearch: ImageSearchTab().ListBox2->Clear(); break;
+    case spZipSearch: ZipSearchTab().ExtlistView1->clear(); break;
     case spSearchCriteria: break;
     }
     SetStatus(2, QString());
@@ -823,8 +984,8 @@ void TSearchPanels::BitBtn4Click()
     case spFileFind:
     case spWordFind: {
         const bool file = ActivePage() == spFileFind;
-        TExtlistView* view = file ? ui->ListView2 : ui->ListView1;
-        TSearchListBox* quick = file ? ui->ListBox3 : ui->ListBox1;
+        TExtlistView* view = file ? FileFindTab().ListView2 : WordFindTab().ListView1;
+        TSearchListBox* quick = file ? FileFindTab().ListBox3 : WordFindTab().ListBox1;
         if (view->isVisible()) {
             if (view->RowCount() == 0)
                 return;
@@ -835,12 +996,12 @@ void TSearchPanels::BitBtn4Click()
         break;
     }
     case spImageSearch:
-        if (ui->ListBox2->isVisible())
-            openLines(ui->ListBox2);
+        if (ImageSearchTab().ListBox2->isVisible())
+            openLines(ImageSearchTab().ListBox2);
         break;
     case spZipSearch:
-        if (ui->ExtlistView1->isVisible() && ui->ExtlistView1->RowCount() > 0)
-            openRows(ui->ExtlistView1, true);
+        if (ZipSearchTab().ExtlistView1->isVisible() && ZipSearchTab().ExtlistView1->RowCount() > 0)
+            openRows(ZipSearchTab().ExtlistView1, true);
         break;
     case spSearchCriteria: break;
     }
@@ -848,12 +1009,12 @@ void TSearchPanels::BitBtn4Click()
 
 void TSearchPanels::ListBox1DblClick()
 {
-    OpenHit(ui->ListBox1->FileName(ui->ListBox1->ItemIndex()));
+    OpenHit(WordFindTab().ListBox1->FileName(WordFindTab().ListBox1->ItemIndex()));
 }
 
 void TSearchPanels::ListBox2DblClick()
 {
-    OpenHit(ui->ListBox2->FileName(ui->ListBox2->ItemIndex()));
+    OpenHit(ImageSearchTab().ListBox2->FileName(ImageSearchTab().ListBox2->ItemIndex()));
 }
 
 void TSearchPanels::ListView1DblClick(TExtlistView* sender)
@@ -866,7 +1027,7 @@ void TSearchPanels::ListView1DblClick(TExtlistView* sender)
 
 void TSearchPanels::ExtlistView1DblClick()
 {
-    TExtlistView* list = ui->ExtlistView1;
+    TExtlistView* list = ZipSearchTab().ExtlistView1;
     const int row = list->CurrentRow();
     if (row < 0 || !list->IsRowSelected(row))
         return;
@@ -888,7 +1049,7 @@ bool TSearchPanels::LoadThumbnail(const QString& name, QImage& image)
 
 void TSearchPanels::ListBox2DrawItem(QPainter& painter, const QRect& rect, int index)
 {
-    TSearchListBox* list = ui->ListBox2;
+    TSearchListBox* list = ImageSearchTab().ListBox2;
     if (index < 0 || index >= list->Count())
         return;
     const QString name = list->FileName(index);
@@ -973,8 +1134,9 @@ void TSearchPanels::DateRadioClick(int choice, bool checked)
 {
     if (!checked)
         return;
-    const std::array<QRadioButton*, 6> dateRadios{ui->RadioButton1, ui->RadioButton8, ui->RadioButton2,
-                                                  ui->RadioButton3, ui->RadioButton4, ui->RadioButton5};
+    Ui::TSearchCriteriaTab& tab = CriteriaTab();
+    const std::array<QRadioButton*, 6> dateRadios{tab.RadioButton1, tab.RadioButton8, tab.RadioButton2,
+                                                  tab.RadioButton3, tab.RadioButton4, tab.RadioButton5};
     for (int i = 0; i < static_cast<int>(dateRadios.size()); ++i)
         if (i != choice)
             dateRadios[i]->setChecked(false);
@@ -982,41 +1144,47 @@ void TSearchPanels::DateRadioClick(int choice, bool checked)
 
 void TSearchPanels::CheckBox6Click()
 {
-    if (ui->CheckBox6->isChecked())
-        ui->RadioButton5->setChecked(true);
-    else if (!ui->CheckBox7->isChecked())
-        ui->RadioButton5->setChecked(false);
+    Ui::TSearchCriteriaTab& tab = CriteriaTab();
+    if (tab.CheckBox6->isChecked())
+        tab.RadioButton5->setChecked(true);
+    else if (!tab.CheckBox7->isChecked())
+        tab.RadioButton5->setChecked(false);
 }
 
 void TSearchPanels::CheckBox7Click()
 {
-    if (ui->CheckBox7->isChecked())
-        ui->RadioButton5->setChecked(true);
-    else if (!ui->CheckBox6->isChecked())
-        ui->RadioButton5->setChecked(false);
+    Ui::TSearchCriteriaTab& tab = CriteriaTab();
+    if (tab.CheckBox7->isChecked())
+        tab.RadioButton5->setChecked(true);
+    else if (!tab.CheckBox6->isChecked())
+        tab.RadioButton5->setChecked(false);
 }
 
 void TSearchPanels::StepDate(bool after, int days, int months)
 {
-    QLineEdit* edit = after ? ui->Edit5 : ui->Edit6;
+    Ui::TSearchCriteriaTab& tab = CriteriaTab();
+    QLineEdit* edit = after ? tab.Edit5 : tab.Edit6;
     edit->setText(DayNumberToText(IncDayNumber(TextToDayNumber(edit->text()), days, months, 0)));
 }
 
 void TSearchPanels::BitBtn5Click()
 {
-    ui->RadioButton1->setChecked(true);
-    ui->RadioButton6->setChecked(true);
-    ui->RadioButton9->setChecked(true);
-    ui->CheckBox6->setChecked(false);
-    ui->CheckBox7->setChecked(false);
+    Ui::TSearchCriteriaTab& tab = CriteriaTab();
+    tab.RadioButton1->setChecked(true);
+    tab.RadioButton6->setChecked(true);
+    tab.RadioButton9->setChecked(true);
+    tab.CheckBox6->setChecked(false);
+    tab.CheckBox7->setChecked(false);
     const QString today = DayNumberToText(TodayDayNumber());
-    ui->Edit5->setText(today);
-    ui->Edit6->setText(today);
+    tab.Edit5->setText(today);
+    tab.Edit6->setText(today);
 }
 
 void TSearchPanels::FormShow()
 {
-    const QString today = DayNumberToText(TodayDayNumber());
-    ui->Edit5->setText(today);
-    ui->Edit6->setText(today);
+    shownToday_ = DayNumberToText(TodayDayNumber());
+    if (criteriaTab_) {
+        criteriaTab_->Edit5->setText(shownToday_);
+        criteriaTab_->Edit6->setText(shownToday_);
+    }
 }

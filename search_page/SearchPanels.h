@@ -5,6 +5,10 @@
 // The main window puts the panels into its first page and gives them its status bar and its
 // way of opening a file.
 //
+// Only the tab on show is needed when the window first appears, so each tab's controls are
+// made when the tab is first shown or when something first reads them (MakeTab); the tab
+// sheets and their captions exist from the start.
+//
 // A search runs inside the start button's click and pumps messages while it walks, so every
 // handler here may run in between; the walk reads the active tab, the criteria and the list
 // mode again after each pump (nothing else can change them).
@@ -24,6 +28,7 @@
 class QImage;
 class QPainter;
 class QPalette;
+class QStyledItemDelegate;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TExtlistView;
@@ -31,7 +36,12 @@ class TStatusBar;
 
 namespace Ui {
 class TSearchPanels;
-}
+class TFileFindTab;
+class TWordFindTab;
+class TImageSearchTab;
+class TZipSearchTab;
+class TSearchCriteriaTab;
+}  // namespace Ui
 
 // The tabs of PageControl2, by index.
 enum TSearchPage { spFileFind = 0, spWordFind = 1, spImageSearch = 2, spZipSearch = 3, spSearchCriteria = 4 };
@@ -70,9 +80,15 @@ public:  // the start button and the walk
     void BitBtn2Click();
     void RunSearch(const QString& dir);
     TSearchPage ActivePage() const;
-    // The criteria tab's settings as they are now.
-    TSearchCriteria Criteria() const;
-    bool QuickList() const;
+    // The criteria tab's settings as they are now (its defaults while it was never shown).
+    TSearchCriteria Criteria();
+    bool QuickList();
+
+public:  // the tabs' controls
+    // Makes the controls of a tab, once: the tab change and every reader of a tab's controls
+    // come through here, so a tab never shown reads as its layout's defaults.
+    void MakeTab(TSearchPage page);
+    bool TabMade(TSearchPage page) const;
 
 public:  // the panels' handlers
     void PageControl2Change();
@@ -113,10 +129,25 @@ protected:
 private:
     friend class TSearchPanelsHost;
     void ConnectHandlers();
+    // Each tab's controls, made at the first call.
+    Ui::TFileFindTab& FileFindTab();
+    Ui::TWordFindTab& WordFindTab();
+    Ui::TImageSearchTab& ImageSearchTab();
+    Ui::TZipSearchTab& ZipSearchTab();
+    Ui::TSearchCriteriaTab& CriteriaTab();
+    // Adds the drives from index first on to a tree.
+    void FillTree(QTreeWidget* tree, std::size_t first);
+    // The one way a tab's controls are made: at the first call, set up once by setup.
+    template <class TTabUi, class TSetup>
+    TTabUi& TabControls(std::unique_ptr<TTabUi>& tab, QWidget* sheet, TSetup setup);
+    void ConnectTree(QTreeWidget* tree);
+    void ConnectCriteria(Ui::TSearchCriteriaTab& tab);
+    // A tab made on a page already shown: its controls show now, the mnemonics of the main menu
+    // reach past them, and the bar below still follows them in the focus order.
+    void ShowMadeTab(QWidget* sheet);
     void StepDate(bool after, int days, int months);
     void SetStatus(int panel, const QString& text);
     void OpenHit(const QString& name);
-    QTreeWidget* Tree(int page) const;
     // The trees' picture of a kind (TTreeImage), made at its first use and shared by every node:
     // the style decodes its picture files again for each icon it is asked for.
     const QIcon& TreeIcon(int image);
@@ -124,6 +155,16 @@ private:
     bool LoadThumbnail(const QString& name, QImage& image);
 
     std::unique_ptr<Ui::TSearchPanels> ui;
+    std::unique_ptr<Ui::TFileFindTab> fileFindTab_;
+    std::unique_ptr<Ui::TWordFindTab> wordFindTab_;
+    std::unique_ptr<Ui::TImageSearchTab> imageSearchTab_;
+    std::unique_ptr<Ui::TZipSearchTab> zipSearchTab_;
+    std::unique_ptr<Ui::TSearchCriteriaTab> criteriaTab_;
+    // The drives of the start, kept for the trees of the tabs made later.
+    std::vector<TDriveRoot> driveRoots_;
+    // Today as the window's show put it into the dates (empty before the show).
+    QString shownToday_;
+    QStyledItemDelegate* rightAligned_ = nullptr;
     std::array<QIcon, 6> treeIcons_;
     TStatusBar* statusBar_ = nullptr;
     TOpenFile openFile_;

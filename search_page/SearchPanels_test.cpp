@@ -53,6 +53,76 @@ TEST_F(SearchPanelsTest, PanelsStartAsTheLayoutSays)
     EXPECT_EQ(Find<TExtlistView>("ListView1")->HeaderText(1), "Position");
 }
 
+// Only the tab on show is made with the page; each other tab is made whole when it is first
+// shown, with its captions, defaults, drives and the status step of the tab change.
+TEST_F(SearchPanelsTest, EachHiddenTabIsMadeWhenItIsFirstShown)
+{
+    auto* tabs = Find<QTabWidget>("PageControl2");
+    const QStringList captions{"&File Find", "&Word Find", "&Image Search", "&Zip Search", "&Search Criteria"};
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        EXPECT_EQ(tabs->tabText(tab), captions.value(tab)) << tab;
+    EXPECT_NE(Made<QLineEdit>("Edit3"), nullptr);
+    EXPECT_NE(Made<QTreeWidget>("TreeView1"), nullptr);
+    const char* const hidden[] = {"Edit2", "TreeView2",    "ListView1",    "CheckBox2", "ListBox2",
+                                  "Edit7", "ExtlistView1", "RadioButton1", "Edit5",     "BitBtn5"};
+    for (const char* name : hidden)
+        EXPECT_EQ(Made<QWidget>(name), nullptr) << name;
+    for (TSearchPage page : {spWordFind, spImageSearch, spZipSearch, spSearchCriteria})
+        EXPECT_FALSE(panels_.TabMade(page)) << page;
+
+    status_.SetPanelText(2, "before");
+    tabs->setCurrentIndex(spWordFind);
+    EXPECT_TRUE(panels_.TabMade(spWordFind));
+    // Whole at once, without a turn of the event loop.
+    EXPECT_TRUE(Made<QLineEdit>("Edit2")->isVisible());
+    EXPECT_TRUE(Made<QLineEdit>("Edit2")->text().isEmpty());
+    EXPECT_EQ(Made<QLineEdit>("Edit4")->text(), "*.*");
+    EXPECT_TRUE(Made<TExtlistView>("ListView1")->isVisible());
+    EXPECT_FALSE(Made<TSearchListBox>("ListBox1")->isVisible());
+    EXPECT_EQ(Made<TExtlistView>("ListView1")->HeaderText(1), "Position");
+    EXPECT_EQ(Made<QTreeWidget>("TreeView2")->topLevelItemCount(), 2);
+    EXPECT_EQ(status_.PanelText(2), "before");
+    EXPECT_TRUE(Find<QComboBox>("FilterComboBox1")->isEnabled());
+    EXPECT_EQ(Made<QWidget>("CheckBox2"), nullptr);
+
+    tabs->setCurrentIndex(spSearchCriteria);
+    EXPECT_TRUE(Made<QRadioButton>("RadioButton1")->isVisible());
+    EXPECT_EQ(Made<QLineEdit>("Edit5")->text(), "03/10/97");  // the show's today
+    EXPECT_EQ(Made<QLineEdit>("Edit6")->text(), "03/10/97");
+    EXPECT_FALSE(Find<QWidget>("Panel8")->isVisible());
+
+    // The bar below the tabs follows a tab made later in the focus order, as it follows one
+    // made with the page.
+    tabs->setCurrentIndex(spZipSearch);
+    QList<QWidget*> chain;
+    for (QWidget* widget = tabs; !chain.contains(widget); widget = widget->nextInFocusChain())
+        chain.append(widget);
+    EXPECT_LT(chain.indexOf(Made<QWidget>("TreeView4")), chain.indexOf(Find<QWidget>("FilterComboBox1")));
+    EXPECT_LT(chain.indexOf(Find<QWidget>("FilterComboBox1")), chain.indexOf(Find<QWidget>("BitBtn4")));
+}
+
+// What a search reads from a tab never shown is that tab's defaults; reading it makes it.
+TEST_F(SearchPanelsTest, CriteriaOfANeverShownTabAreItsDefaults)
+{
+    ASSERT_FALSE(panels_.TabMade(spSearchCriteria));
+    const TSearchCriteria criteria = panels_.Criteria();
+    EXPECT_EQ(criteria.dateCriterion, TDateCriterion::dcAllDates);
+    EXPECT_TRUE(criteria.allSizes);
+    EXPECT_FALSE(criteria.afterChecked);
+    EXPECT_FALSE(criteria.beforeChecked);
+    EXPECT_EQ(criteria.afterText, "03/10/97");
+    EXPECT_EQ(criteria.beforeText, "03/10/97");
+    EXPECT_FALSE(panels_.QuickList());
+    EXPECT_TRUE(panels_.TabMade(spSearchCriteria));
+    EXPECT_FALSE(Made<QWidget>("RadioButton1")->isVisible());
+    EXPECT_EQ(Find<QTabWidget>("PageControl2")->currentIndex(), spFileFind);
+    // A search from File Find, the criteria never shown, lists every file of the tree.
+    StartOn(spFileFind, RootText());
+    EXPECT_EQ(Captions(Find<TExtlistView>("ListView2")), (QStringList{"four.c", "one.txt", "three.txt", "two.TXT"}));
+    // Word Find's inputs are not read for a search of another tab.
+    EXPECT_FALSE(panels_.TabMade(spWordFind));
+}
+
 TEST_F(SearchPanelsTest, TheStartButtonGetsItsYesGlyphAfterTheFirstSearch)
 {
     auto* button = Find<QPushButton>("BitBtn2");

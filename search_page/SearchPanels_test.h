@@ -82,12 +82,23 @@ protected:
         SetMessageBoxHook(nullptr);
         fs::remove_all(root_);
     }
+    // A control of a tab not made yet is made with its tab, as the panels make it when they
+    // read it; Made looks without making anything.
     template <class T>
     T* Find(const char* name)
     {
-        T* control = panels_.findChild<T*>(QString::fromLatin1(name));
+        T* control = Made<T>(name);
+        for (int page = spFileFind; !control && page <= spSearchCriteria; ++page) {
+            panels_.MakeTab(static_cast<TSearchPage>(page));
+            control = Made<T>(name);
+        }
         EXPECT_NE(control, nullptr) << name;
         return control;
+    }
+    template <class T>
+    T* Made(const char* name)
+    {
+        return panels_.findChild<T*>(QString::fromLatin1(name));
     }
     std::string Root() const { return root_.string(); }
     QString RootText() const { return QString::fromStdString(Root()); }
