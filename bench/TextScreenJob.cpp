@@ -8,6 +8,8 @@
 //     paint of the text view with text in it;
 //   "end_loading SECONDS": Ctrl+End pressed just after that first screen, while the file is still
 //     coming in, until a paint shows the end of the text, the caret on its last line;
+//   "end_of_file SECONDS": from the same Ctrl+End until a paint shows the file's own last line
+//     (the caret follows the end of the text as the rest comes in);
 //   "end_idle SECONDS": once all is in and the program idle, Ctrl+Home and then Ctrl+End, until
 //     a paint shows the last line.
 // The settings live in a scratch folder given by XDG_CONFIG_HOME (the job writes them).
@@ -94,7 +96,7 @@ int main(int argc, char** argv)
     mainForm.SetCommandLineFiles({QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1]))});
     TPaintWatch watch;
     app.installEventFilter(&watch);
-    qint64 windowAt = -1, firstScreen = -1, endPressed = -1, endLoading = -1;
+    qint64 windowAt = -1, firstScreen = -1, endPressed = -1, endLoading = -1, endOfFile = -1;
     TRichEdit* edit = nullptr;
     QEventLoop loop;
     watch.painted = [&](QWidget* widget) {
@@ -111,15 +113,17 @@ int main(int argc, char** argv)
             Press(*edit, Qt::Key_End);
             return;
         }
-        if (endPressed >= 0 && endLoading < 0 && ShowsEnd(*edit)) {
+        if (endPressed >= 0 && endLoading < 0 && ShowsEnd(*edit))
             endLoading = now;
+        if (endLoading >= 0 && endOfFile < 0 && !edit->IsLoading() && ShowsEnd(*edit)) {
+            endOfFile = now;
             loop.quit();
         }
     };
     mainForm.show();
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
-    if (!edit || endLoading < 0 || windowAt < 0) {
+    if (!edit || endOfFile < 0 || windowAt < 0) {
         std::fprintf(stderr, "the text view showed no end (window %lld, view %d, first screen %lld)\n",
                      static_cast<long long>(windowAt), edit != nullptr, static_cast<long long>(firstScreen));
         return 1;
@@ -143,9 +147,10 @@ int main(int argc, char** argv)
     const int lastLine = edit->LineFromChar(edit->GetTextLen());
     const bool endsInBreak = lastLine > 0 && edit->LineIndex(lastLine) == edit->GetTextLen();
     std::printf("%d\n", lastLine + (endsInBreak ? 0 : 1));
-    std::printf("window %.6f\nfirst_screen %.6f\nend_loading %.6f\nend_idle %.6f\n",
+    std::printf("window %.6f\nfirst_screen %.6f\nend_loading %.6f\nend_of_file %.6f\nend_idle %.6f\n",
                 static_cast<double>(windowAt) / 1e9, static_cast<double>(firstScreen - windowAt) / 1e9,
-                static_cast<double>(endLoading - endPressed) / 1e9, static_cast<double>(endIdle - pressed) / 1e9);
+                static_cast<double>(endLoading - endPressed) / 1e9, static_cast<double>(endOfFile - endPressed) / 1e9,
+                static_cast<double>(endIdle - pressed) / 1e9);
     std::fflush(stdout);
     // The windows' teardown is no part of the job.
     std::_Exit(endIdle < 0 ? 1 : 0);

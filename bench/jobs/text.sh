@@ -6,7 +6,8 @@
 # unpumped. For the largest file, the first screen and Ctrl+End in the real main window on an X
 # server (Xvfb with openbox, through tests/with-xvfb): from the program's start to the window's
 # first paint, from there to the first paint of text, and from Ctrl+End (pressed just after that first screen, while the file
-# still comes in, and again once all is in) to the paint that shows the end. Sourced by bench/run.
+# still comes in, and again once all is in) to the paint that shows the end of the text in so far
+# and to the one that shows the file's last line. Sourced by bench/run.
 
 tv=$BENCH_BIN/text_view_job
 tv_peer=$BENCH_BIN/text_peer
@@ -24,7 +25,7 @@ tv_screen_rows() {
         bench_same "$label screens" "$(head -n 1 <<<"$out")" "$lines" || return 1
         [ "$i" -eq 0 ] || runs+="$(tail -n +2 <<<"$out" | tr '\n' ' ')"$'\n'  # the first run warms up
     done
-    for measure in window first_screen end_loading end_idle; do
+    for measure in window first_screen end_loading end_of_file end_idle; do
         row=$(awk -v name="$label $measure" -v m="$measure" '
             { for (f = 1; f < NF; f++) if ($f == m) { n++; t[n] = $(f + 1) } }
             END {
