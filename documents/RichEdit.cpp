@@ -27,8 +27,12 @@
 namespace {
 
 // Bytes a load decodes and puts in at a time; each piece takes a few tens of milliseconds. The
-// first piece is smaller: the view shows it at once, and the rest comes in below it.
+// first piece is smaller: the view shows it at once, and the rest comes in below it. Pieces after
+// the second are larger: each turn of the event loop between pieces (a repaint of the view that
+// follows the end, the status bar) costs a few milliseconds, and a user who jumped to the end
+// waits for the last piece.
 constexpr qsizetype kLoadPieceBytes = qsizetype{1} << 20;
+constexpr qsizetype kLaterPieceBytes = qsizetype{2} << 20;
 // RTF is read and built a piece at a time the same way: the reader takes about 20 ms a MiB, the
 // building of the text a few hundred nanoseconds a character.
 constexpr std::size_t kRtfReadPieceBytes = std::size_t{1} << 19;
@@ -197,6 +201,7 @@ public:
 struct TRichEdit::TLoading {
     TPlainTextPieces pieces;
     QTextCursor end;
+    int appended = 0;  // pieces put in after the first
 };
 
 QString DecodePlainText(const QByteArray& bytes)
@@ -413,7 +418,7 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
 
     // A plain text is shown from its first piece on, and the rest goes in at its end, the event
     // loop running between pieces.
-    TLoading loading{TPlainTextPieces(bytes, false), QTextCursor(&built)};
+    TLoading loading{TPlainTextPieces(bytes, false), QTextCursor(&built), 0};
     std::vector<int> starts{0}, continuations;
     loading.end.insertText(loading.pieces.Next(kFirstPieceBytes, starts, continuations));
     MarkContinuations(built, continuations, 0);
@@ -460,7 +465,8 @@ void TRichEdit::AppendPiece(TLoading& loading)
     const bool following = caret.atEnd() && !caret.hasSelection();
     std::vector<int> starts, continuations;
     const qsizetype written = loading.pieces.Written();
-    const QString piece = loading.pieces.Next(kLoadPieceBytes, starts, continuations);
+    const qsizetype pieceBytes = loading.appended++ == 0 ? kLoadPieceBytes : kLaterPieceBytes;
+    const QString piece = loading.pieces.Next(pieceBytes, starts, continuations);
     QTextCursor& end = loading.end;
     end.movePosition(QTextCursor::End);
     // The user may have edited the text meanwhile: the piece's positions count from its own start.
