@@ -488,29 +488,26 @@ void TExtlistView::FitColumnsTo(const std::vector<int>& wanted)
     // A column that needs little more than that cap (a date, a size) stays whole when the much
     // wider ones (names, paths) can give it the room and still keep two thirds of the cap: a
     // cut name or path still says what it is, a cut date says nothing.
-    std::vector<int> widths(wanted.size());
-    long long whole = 0;
-    long long cut = 0;
+    const auto staysWhole = [cap](int width) { return 2 * qint64{width} <= 3 * qint64{cap}; };
+    qint64 whole = 0;
+    qint64 cut = 0;
     for (const int width : wanted) {
-        if (2 * static_cast<long long>(width) <= 3 * static_cast<long long>(cap))
+        if (staysWhole(width))
             whole += width;
         else
             ++cut;
     }
-    const long long cutWidth = cut > 0 ? (room - whole) / cut : 0;
-    const bool keepShortWhole = cut > 0 && 3 * cutWidth >= 2 * static_cast<long long>(cap);
+    const qint64 cutWidth = cut > 0 ? (room - whole) / cut : 0;
+    const bool keepShortWhole = cut > 0 && 3 * cutWidth >= 2 * qint64{cap};
+    fitting_ = true;
     for (std::size_t column = 0; column < wanted.size(); ++column) {
         const int width = wanted[column];
         if (!keepShortWhole)
-            widths[column] = std::min(width, cap);
-        else if (2 * static_cast<long long>(width) <= 3 * static_cast<long long>(cap))
-            widths[column] = width;
+            setColumnWidth(static_cast<int>(column), std::min(width, cap));
         else
-            widths[column] = static_cast<int>(std::min<long long>(width, cutWidth));
+            setColumnWidth(static_cast<int>(column),
+                           staysWhole(width) ? width : static_cast<int>(std::min<qint64>(width, cutWidth)));
     }
-    fitting_ = true;
-    for (std::size_t column = 0; column < wanted.size(); ++column)
-        setColumnWidth(static_cast<int>(column), widths[column]);
     fitting_ = false;
 }
 

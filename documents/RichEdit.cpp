@@ -397,21 +397,23 @@ TRichEdit::TLoadEnd TRichEdit::LoadBytes(const QByteArray& bytes)
         }
         builder.Finish();
         finish();
-        const int anchor = textCursor().anchor(), position = textCursor().position();
-        const int scroll = verticalScrollBar()->value();
         if (!previewing) {
             showFirst(doc.release(), {}, false, false);
-        } else {
-            cutsLines_ = false;
-            DropDocument(InstallDocument(doc.release(), {}, false));
-            const int last = document()->characterCount() - 1;
-            QTextCursor cursor(document());
-            cursor.setPosition(std::min(anchor, last));
-            cursor.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
-            setTextCursor(cursor);
-            verticalScrollBar()->setValue(scroll);
-            EndPreview();
+            DropDocument(before.doc);
+            return TLoadEnd::Shown;
         }
+        // Where the user is in the preview, the same in the whole text.
+        const QTextCursor caret = textCursor();
+        const int anchor = caret.anchor(), position = caret.position();
+        const int scroll = verticalScrollBar()->value();
+        DropDocument(InstallDocument(doc.release(), {}, false));
+        const int last = document()->characterCount() - 1;
+        QTextCursor cursor(document());
+        cursor.setPosition(std::min(anchor, last));
+        cursor.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        verticalScrollBar()->setValue(scroll);
+        EndPreview();
         DropDocument(before.doc);
         return TLoadEnd::Shown;
     }
