@@ -152,7 +152,7 @@ void TSMTP::SendLine(const QByteArray& line)
 
 void TSMTP::SendLineText(std::string_view line)
 {
-    if (line.find_first_of("\r\n") != std::string_view::npos) {
+    if (std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size())) {
         // A bare CR or LF would end the line early on the wire or smuggle in a command.
         for (const std::string& piece : SplitTextLine(line))
             SendLineText(piece);

@@ -101,10 +101,11 @@ private:
     void SendEnvelope();
     void SendBody();
     void SendLines(const QList<QByteArray>& lines);
-    // The lines of an encoded part, sent from the encoder's block as they are; progress counts
-    // over all lines of the part, offset: how many of them came before these.
-    void SendPartLines(const TMailLines& lines, qsizetype offset, qsizetype count);
-    void SendPartLines(const QList<QByteArray>& lines, qsizetype offset, qsizetype count);
+    // The lines of an encoded part (a QList<QByteArray>, or the encoder's TMailLines, sent from
+    // its block as they are); progress counts over all lines of the part, offset: how many of
+    // them came before these.
+    template <class TLines>
+    void SendPartLines(const TLines& lines, qsizetype offset, qsizetype count);
     void Quit();
     void SendLine(const QByteArray& line);
     void SendLineText(std::string_view line);

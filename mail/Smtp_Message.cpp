@@ -518,30 +518,34 @@ void TSMTP::SendHeaders()
     SendLine("Content-Transfer-Encoding: " + textEncoding_);
 }
 
-void TSMTP::SendLines(const QList<QByteArray>& lines)
+namespace {
+
+std::string_view LineText(const QByteArray& line)
 {
-    SendPartLines(lines, 0, lines.size());
+    return {line.constData(), static_cast<std::size_t>(line.size())};
+}
+std::string_view LineText(std::string_view line)
+{
+    return line;
 }
 
-void TSMTP::SendPartLines(const QList<QByteArray>& lines, qsizetype offset, qsizetype count)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        SendLine(lines[i]);
-        FProgress = count >= 2 ? MailPercentNearest(offset + i, count - 1) : 0;
-        if (FProgress % 10 == 0)
-            DoProgress();
-    }
-}
+}  // namespace
 
-void TSMTP::SendPartLines(const TMailLines& lines, qsizetype offset, qsizetype count)
+template <class TLines>
+void TSMTP::SendPartLines(const TLines& lines, qsizetype offset, qsizetype count)
 {
     qsizetype i = offset;
-    for (std::string_view line : lines) {
-        SendLineText(line);
+    for (const auto& line : lines) {
+        SendLineText(LineText(line));
         FProgress = count >= 2 ? MailPercentNearest(i++, count - 1) : 0;
         if (FProgress % 10 == 0)
             DoProgress();
     }
+}
+
+void TSMTP::SendLines(const QList<QByteArray>& lines)
+{
+    SendPartLines(lines, 0, lines.size());
 }
 
 void TSMTP::SendBody()
