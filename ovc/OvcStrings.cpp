@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int SafeTab(int tabSize)
@@ -128,4 +132,101 @@ std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSki
                               std::size_t patternLen)
 {
     return Search(buf, bufLen, table, pattern, patternLen, TUpperByte{});
+}
+
+void PrepareSearchPattern(const char* pattern, std::size_t patternLen, bool matchCase, TSearchPattern& out)
+{
+    out.pattern = pattern;
+    out.patternLen = std::min(patternLen, kMaxSearchPattern);
+    out.matchCase = matchCase;
+    BmhMakeSkipTable(pattern, out.patternLen, out.table);
+    out.twoBytesEach = false;
+    if (out.patternLen == 0)
+        return;
+    const std::uint8_t first = static_cast<std::uint8_t>(pattern[0]);
+    const std::uint8_t last = static_cast<std::uint8_t>(pattern[out.patternLen - 1]);
+    if (matchCase) {
+        out.firstBytes[0] = out.firstBytes[1] = first;
+        out.lastBytes[0] = out.lastBytes[1] = last;
+        out.twoBytesEach = true;
+        return;
+    }
+    const std::uint8_t* map = CharUpper1252Table();
+    // The bytes that map to each end: the character itself and its lower case, if any.
+    const auto cases = [map](std::uint8_t upper, std::uint8_t(&found)[2]) {
+        int count = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (map[b] != upper)
+                continue;
+            if (count == 2)
+                return false;
+            found[count++] = static_cast<std::uint8_t>(b);
+        }
+        if (count == 1)
+            found[1] = found[0];
+        return count > 0;
+    };
+    out.twoBytesEach = cases(first, out.firstBytes) && cases(last, out.lastBytes);
+}
+
+namespace {
+
+template <class TFold>
+std::ptrdiff_t SearchPrepared(const char* buf, std::size_t bufLen, const TSearchPattern& p, TFold fold)
+{
+    const std::size_t len = p.patternLen;
+    const auto rest = [&](std::size_t at) {
+        for (std::size_t i = 1; i + 1 < len; ++i)
+            if (fold(buf[at + i]) != p.pattern[i])
+                return false;
+        return true;
+    };
+    const std::size_t places = bufLen - len + 1;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i first0 = _mm_set1_epi8(static_cast<char>(p.firstBytes[0]));
+    const __m128i first1 = _mm_set1_epi8(static_cast<char>(p.firstBytes[1]));
+    const __m128i last0 = _mm_set1_epi8(static_cast<char>(p.lastBytes[0]));
+    const __m128i last1 = _mm_set1_epi8(static_cast<char>(p.lastBytes[1]));
+    const auto block = [&](std::size_t from, unsigned mask) -> std::ptrdiff_t {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + from + len - 1));
+        const __m128i ends = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, first0), _mm_cmpeq_epi8(a, first1)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(b, last0), _mm_cmpeq_epi8(b, last1)));
+        for (mask &= static_cast<unsigned>(_mm_movemask_epi8(ends)); mask != 0; mask &= mask - 1) {
+            const std::size_t place = from + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (rest(place))
+                return static_cast<std::ptrdiff_t>(place);
+        }
+        return -1;
+    };
+    // Sixteen places at a time, while their last characters lie inside the buffer; the last
+    // sixteen places overlap the ones already tested, which are masked out.
+    if (places >= 16) {
+        for (; at + 16 <= places; at += 16)
+            if (const std::ptrdiff_t found = block(at, 0xFFFF); found >= 0)
+                return found;
+        if (at < places)
+            return block(places - 16, (0xFFFFu << (at - (places - 16))) & 0xFFFF);
+        return -1;
+    }
+#endif
+    const char first = p.pattern[0];
+    const char last = p.pattern[len - 1];
+    for (; at < places; ++at)
+        if (fold(buf[at]) == first && fold(buf[at + len - 1]) == last && rest(at))
+            return static_cast<std::ptrdiff_t>(at);
+    return -1;
+}
+
+}  // namespace
+
+std::ptrdiff_t SearchPattern(const char* buf, std::size_t bufLen, const TSearchPattern& p)
+{
+    const std::size_t len = p.patternLen;
+    if (!p.twoBytesEach || len == 0 || len > bufLen) {
+        return p.matchCase ? BmhSearch(buf, bufLen, p.table, p.pattern, len)
+                           : BmhSearchUpper(buf, bufLen, p.table, p.pattern, len);
+    }
+    return p.matchCase ? SearchPrepared(buf, bufLen, p, TSameByte{}) : SearchPrepared(buf, bufLen, p, TUpperByte{});
 }

@@ -55,3 +55,22 @@ std::ptrdiff_t BmhSearch(const char* buf, std::size_t bufLen, const TBmhSkipTabl
 // is compared; the pattern and its table must already be upper-cased.
 std::ptrdiff_t BmhSearchUpper(const char* buf, std::size_t bufLen, const TBmhSkipTable& table, const char* pattern,
                               std::size_t patternLen);
+
+// A pattern made ready once for many searches (a viewer's lines one by one), with case or
+// without it (then upper-cased, CharUpperA, Windows-1252): with the bytes that match its first
+// and its last character. A search then tests sixteen places at a time for both ends, and
+// compares the rest of a place only where both ends match; it finds what BmhSearch (or
+// BmhSearchUpper) finds.
+struct TSearchPattern {
+    const char* pattern = nullptr;  // patternLen characters, kept by the caller
+    std::size_t patternLen = 0;
+    bool matchCase = true;
+    TBmhSkipTable table{};
+    std::uint8_t firstBytes[2] = {0, 0};
+    std::uint8_t lastBytes[2] = {0, 0};
+    bool twoBytesEach = false;  // each end has at most two bytes that match it
+};
+// Without matchCase, pattern must already be upper-cased. It must stay in place while the
+// result is used.
+void PrepareSearchPattern(const char* pattern, std::size_t patternLen, bool matchCase, TSearchPattern& out);
+std::ptrdiff_t SearchPattern(const char* buf, std::size_t bufLen, const TSearchPattern& pattern);

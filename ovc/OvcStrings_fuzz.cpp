@@ -47,7 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string up = pattern;
         CharUpperBuffA(up.data(), up.size());
         BmhMakeSkipTable(up.data(), up.size(), table);
-        if (BmhSearchUpper(line.data(), line.size(), table, up.data(), up.size()) < 0)
+        const std::ptrdiff_t upper = BmhSearchUpper(line.data(), line.size(), table, up.data(), up.size());
+        if (upper < 0)
+            std::abort();
+        TSearchPattern prepared;
+        PrepareSearchPattern(up.data(), up.size(), false, prepared);
+        if (SearchPattern(line.data(), line.size(), prepared) != upper)
+            std::abort();
+        PrepareSearchPattern(pattern.data(), pattern.size(), true, prepared);
+        if (SearchPattern(line.data(), line.size(), prepared) != found)
             std::abort();
     }
     return 0;

@@ -125,3 +125,36 @@ TEST(OvcStrings, SearchAgreesWithAPlainScan)
                   folded == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(folded));
     }
 }
+
+TEST(OvcStrings, PreparedSearchAgreesWithAPlainScan)
+{
+    // Lines long enough for the sixteen-place steps and their tails, letters of both cases of
+    // ASCII and of Windows-1252 (e-acute, s-caron), and the bytes that fold to nothing else.
+    const std::string letters = "abAB\xE9\xC9\x9A\x8A \xF7\xDF";
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text(static_cast<std::size_t>(rng() % 120), 'a');
+        for (char& c : text)
+            c = letters[rng() % letters.size()];
+        std::string pattern(static_cast<std::size_t>(1 + rng() % (round % 2 == 0 ? 3 : 20)), 'a');
+        for (char& c : pattern)
+            c = letters[rng() % letters.size()];
+        if (round % 3 == 0 && text.size() > pattern.size())
+            text.replace(rng() % (text.size() - pattern.size()), pattern.size(), pattern);
+        SCOPED_TRACE(std::to_string(round));
+        TSearchPattern exact;
+        PrepareSearchPattern(pattern.data(), pattern.size(), true, exact);
+        const std::size_t plain = text.find(pattern);
+        EXPECT_EQ(SearchPattern(text.data(), text.size(), exact),
+                  plain == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(plain));
+        std::string up = pattern;
+        std::string upText = text;
+        CharUpperBuffA(up.data(), up.size());
+        CharUpperBuffA(upText.data(), upText.size());
+        TSearchPattern folded;
+        PrepareSearchPattern(up.data(), up.size(), false, folded);
+        const std::size_t found = upText.find(up);
+        EXPECT_EQ(SearchPattern(text.data(), text.size(), folded),
+                  found == std::string::npos ? -1 : static_cast<std::ptrdiff_t>(found));
+    }
+}

@@ -1,9 +1,7 @@
 // Text search, clipboard copy and the lines that printing asks for.
 #include "OvcBaseViewer_p.h"
 
-#include "ByteSearch.h"
 #include "CodePages.h"
-#include "HexLine.h"
 #include "OvcExceptions.h"
 #include "OvcStrings.h"
 
@@ -60,18 +58,17 @@ bool TOvcBaseViewer::SearchText(std::string_view text, TViewerSearchOptions opti
     }
     if (!matchCase)
         CharUpperBuffA(pattern.data(), pattern.size());
-    // The hex view's scan: the upper-case table folds as CharUpperBuffA did the pattern.
+    TSearchPattern prepared;
+    PrepareSearchPattern(pattern.data(), pattern.size(), matchCase, prepared);
+    const auto find = [&](const char* buf, std::size_t n) { return SearchPattern(buf, n, prepared); };
     const int patLen = static_cast<int>(pattern.size());
-    const TByteSearch search(reinterpret_cast<const std::uint8_t*>(pattern.data()), patLen,
-                             (matchCase ? HexIdentityTable() : HexFoldTable()).data());
-    const auto bytes = [](const char* text) { return reinterpret_cast<const std::uint8_t*>(text); };
 
     if (!backward) {
         for (;;) {
             // A caret beyond the line (content that changed underneath) starts at its end.
             col = std::clamp(col, 0, std::max<int>(len, 0));
             if (len - col >= patLen) {
-                const std::int64_t k = search.FindFirst(bytes(s + col), len - col);
+                const std::ptrdiff_t k = find(s + col, static_cast<std::size_t>(len - col));
                 if (k >= 0) {
                     const int start = col + static_cast<int>(k);
                     SetSelection(line, static_cast<TColIndex>(start), line, static_cast<TColIndex>(start + patLen),
@@ -93,9 +90,16 @@ bool TOvcBaseViewer::SearchText(std::string_view text, TViewerSearchOptions opti
     for (;;) {
         col = std::clamp(col, 0, std::max<int>(len, 0));
         if (len != 0 && col >= patLen) {
-            // The rightmost match ending at or before col, overlaps included.
-            const std::int64_t k = search.FindLast(bytes(s), col);
+            std::ptrdiff_t k = find(s, static_cast<std::size_t>(col));
             if (k >= 0) {
+                // The rightmost match ending at or before col, overlaps included.
+                for (;;) {
+                    const std::size_t from = static_cast<std::size_t>(k) + 1;
+                    const std::ptrdiff_t again = find(s + from, static_cast<std::size_t>(col) - from);
+                    if (again < 0)
+                        break;
+                    k = static_cast<std::ptrdiff_t>(from) + again;
+                }
                 SetSelection(line, static_cast<TColIndex>(k), line, static_cast<TColIndex>(k + patLen), false);
                 return true;
             }
