@@ -217,6 +217,9 @@ private:
     void Char(char16_t c);
     void Byte(std::uint8_t b);
     void EndParagraph();
+    // A run is finished once the next begins (a reader still going may hand it on then): its
+    // text gets its surrogate pairs mended.
+    void CloseLastRun();
     void FlushCellBreak();
     void SetParagraphProps(TRtfParagraph& p);
     void FinishPicture();
@@ -323,8 +326,7 @@ void TRtfParser::Finish()
     SetParagraphProps(doc_.paragraphs.back());
     if (doc_.paragraphs.size() > 1 && doc_.paragraphs.back().runs.empty())
         doc_.paragraphs.pop_back();
-    if (!doc_.paragraphs.back().runs.empty())
-        RepairSurrogates(doc_.paragraphs.back().runs.back().text);
+    CloseLastRun();
     done_ = true;
 }
 
@@ -784,9 +786,7 @@ void TRtfParser::Char(char16_t c)
     std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
     const bool budgetLeft = runCount_ < RtfMaxRuns;
     if (runs.empty() || (budgetLeft && (runs.back().picture >= 0 || !(runs.back().format == cur_.fmt)))) {
-        // A run is finished once the next begins: a reader still going may hand it on.
-        if (!runs.empty())
-            RepairSurrogates(runs.back().text);
+        CloseLastRun();
         runs.emplace_back();
         runs.back().format = cur_.fmt;
         ++runCount_;
@@ -813,11 +813,16 @@ void TRtfParser::EndParagraph()
         cur_.dest = dest;
         return;
     }
-    TRtfParagraph& done = doc_.paragraphs.back();
-    SetParagraphProps(done);
-    if (!done.runs.empty())
-        RepairSurrogates(done.runs.back().text);
+    SetParagraphProps(doc_.paragraphs.back());
+    CloseLastRun();
     doc_.paragraphs.emplace_back();
+}
+
+void TRtfParser::CloseLastRun()
+{
+    std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
+    if (!runs.empty())
+        RepairSurrogates(runs.back().text);
 }
 
 void TRtfParser::SetParagraphProps(TRtfParagraph& p)
@@ -841,16 +846,14 @@ void TRtfParser::FinishPicture()
         cur_.fmt.hidden)
         return;
     FlushCellBreak();
-    std::vector<TRtfRun>& runs = doc_.paragraphs.back().runs;
-    if (!runs.empty())
-        RepairSurrogates(runs.back().text);
+    CloseLastRun();
     picturesTotal_ += picture_.data.size();
     doc_.pictures.push_back(std::move(picture_));
     picture_ = TRtfPicture{};
     TRtfRun run;
     run.format = cur_.fmt;
     run.picture = static_cast<int>(doc_.pictures.size()) - 1;
-    runs.push_back(std::move(run));
+    doc_.paragraphs.back().runs.push_back(std::move(run));
     ++runCount_;
 }
 

@@ -204,8 +204,9 @@ std::string CleanUtf8(std::string_view bytes, bool cutAtEnd)
 
 std::string UndeclaredTextToUtf8(std::string_view bytes, TSingleByteCodePage fallback, bool cutAtEnd)
 {
-    const bool utf8 = cutAtEnd ? Utf8WholeLength(bytes) != std::string_view::npos : IsUtf8(bytes);
-    if (utf8)
-        return CleanUtf8(bytes, cutAtEnd);
+    // Valid UTF-8 up to a cut character needs no cleaning: the text is the bytes before the cut.
+    const std::size_t whole = Utf8WholeLength(bytes);
+    if (whole != std::string_view::npos && (cutAtEnd || whole == bytes.size()))
+        return std::string(bytes.substr(0, whole));
     return fallback == TSingleByteCodePage::Cp437 ? Cp437ToUtf8(bytes) : Cp1252ToUtf8(bytes);
 }
