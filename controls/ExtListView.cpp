@@ -411,6 +411,11 @@ void TExtlistView::Flushed(int shownBefore)
 {
     if (shownBefore == 0 && model_->shown > 0)
         fitPending_ = true;
+    FitIfPending();
+}
+
+void TExtlistView::FitIfPending()
+{
     if (fitPending_ && isVisible()) {
         fitPending_ = false;
         FitColumns();
@@ -457,7 +462,9 @@ void TExtlistView::FitColumns()
         fitPending_ = true;
         return;
     }
-    FlushRows();
+    // The rows come in here without the first fill's own call of this fit.
+    flushTimer_->stop();
+    model_->Flush();
     wantedWidths_ = WantedColumnWidths();
     FitColumnsTo(wantedWidths_);
     userSizedColumns_ = false;
@@ -514,12 +521,10 @@ void TExtlistView::FitColumnsTo(const std::vector<int>& wanted)
 void TExtlistView::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
-    if (fitPending_ && isVisible()) {
-        fitPending_ = false;
-        FitColumns();
-    } else if (!userSizedColumns_ && !wantedWidths_.empty() && event->size().width() != event->oldSize().width()) {
+    if (fitPending_ && isVisible())
+        FitIfPending();
+    else if (!userSizedColumns_ && !wantedWidths_.empty() && event->size().width() != event->oldSize().width())
         FitColumnsTo(wantedWidths_);
-    }
 }
 
 int TExtlistView::CurrentRow() const
@@ -553,10 +558,8 @@ bool TExtlistView::event(QEvent* event)
         FlushRows();
     const bool result = QTreeView::event(event);
     // Filled while hidden (an archive page's rows are copied in before the page shows it).
-    if (event->type() == QEvent::Show && fitPending_) {
-        fitPending_ = false;
-        FitColumns();
-    }
+    if (event->type() == QEvent::Show)
+        FitIfPending();
     return result;
 }
 

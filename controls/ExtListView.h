@@ -98,6 +98,8 @@ private:
     int RowAdded();
     // The rows that waited reach the view; the first of a fill fit the columns.
     void Flushed(int shownBefore);
+    // Fits the columns when a fit waits and the list is shown.
+    void FitIfPending();
     // The widths the header and the first rows need; empty when there is no room to fit into.
     std::vector<int> WantedColumnWidths() const;
     void FitColumnsTo(const std::vector<int>& wanted);
